@@ -1,5 +1,6 @@
 // Every test program: offscreen windows on a fixed screen, the C locale, a fixed clock and a fixed DPI.
 #include "ProgramFolder.h"
+#include "Typing.h"
 #include "core/Clock.h"
 #include "core/Globals.h"
 
@@ -18,10 +19,14 @@ class FixedClockListener : public ::testing::EmptyTestEventListener {
 
 // Every test starts on the application context of a fresh process, whatever the test before
 // it left behind: the company record, the lists, the password and the offsets outlive
-// FreeGlobals, as they do in the program.
+// FreeGlobals, as they do in the program. Waits for a window that never came up are dropped.
 class FreshContextListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { Restore(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { Restore(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        DropModalWaits();
+        Restore();
+    }
     static void Restore()
     {
         FreeGlobals();

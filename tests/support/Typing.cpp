@@ -16,9 +16,23 @@ void TypeText(QWidget* widget, const QString& text)
     }
 }
 
+namespace {
+// Owns the waits of the running test: dropping it cancels them, so that an action whose window
+// never came up cannot run in a later test over locals that are gone.
+QObject* g_waits = nullptr;
+}  // namespace
+
+void DropModalWaits()
+{
+    delete g_waits;
+    g_waits = nullptr;
+}
+
 void WhenModal(std::function<void(QWidget*)> action)
 {
-    QTimer::singleShot(0, [action] {
+    if (!g_waits)
+        g_waits = new QObject;
+    QTimer::singleShot(0, g_waits, [action] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w) {
             WhenModal(action);

@@ -8,5 +8,8 @@ class QWidget;
 // types characters outside ASCII (each as one key press carrying that text).
 void TypeText(QWidget* widget, const QString& text);
 
-// Runs action on the modal window once one is up.
+// Runs action on the modal window once one is up, if that is before the test ends.
 void WhenModal(std::function<void(QWidget*)> action);
+
+// Cancels every action still waiting for its window (each test's end does).
+void DropModalWaits();

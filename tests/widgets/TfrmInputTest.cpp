@@ -94,17 +94,21 @@ TEST(TQtDialogs, TheSaveDialogTakesAnExistingFileWithoutAQuestion)
     file.close();
     TQtDialogs dialogs;
     bool asks = false;
+    // A question about replacing the file would come up inside the accepting. The timer is the
+    // test's own, so that it cannot fire after the test when no question came.
+    QTimer question;
+    question.setSingleShot(true);
+    QObject::connect(&question, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asks = true;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
     WhenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(existing);
-        // A question about replacing the file would come up inside the accepting.
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asks = true;
-                box->button(QMessageBox::Yes)->click();
-            }
-        });
+        question.start(0);
         QMetaObject::invokeMethod(dialog, "accept");  // as its Save button does
     });
     EXPECT_EQ(dialogs.SaveFileName(QStringLiteral("请选择要导出的路径"), existing, QStringLiteral("xml文件 (*.xml)")), existing);
