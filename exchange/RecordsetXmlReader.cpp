@@ -1,5 +1,6 @@
 #include "RecordsetXmlReader.h"
 
+#include "FirstRepeated.h"
 #include "RecordsetXmlText.h"
 #include "XmlScanner.h"
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -154,12 +154,14 @@ private:
         if (numbered)
             std::stable_sort(chosen->columns.begin(), chosen->columns.end(),
                              [](const TColumn& a, const TColumn& b) { return a.number < b.number; });
-        std::unordered_set<QString> names;
-        for (TColumn& c : chosen->columns) {
-            if (!names.insert(c.field.xmlName).second)
-                NotARecordset(QStringLiteral("列") + c.field.xmlName + QStringLiteral("重复"));
+        std::vector<QString> names;
+        names.reserve(chosen->columns.size());
+        for (const TColumn& c : chosen->columns)
+            names.push_back(c.field.xmlName);
+        if (const std::optional<size_t> repeated = FirstRepeated(names))
+            NotARecordset(QStringLiteral("列") + names[*repeated] + QStringLiteral("重复"));
+        for (TColumn& c : chosen->columns)
             m_rs.fields.push_back(std::move(c.field));
-        }
         if (m_limits.checkColumns)
             m_limits.checkColumns(m_rs.fields);
         m_rs.rows.SetWidth(m_rs.fields.size());

@@ -2,6 +2,7 @@
 #include "ExchangeTestData.h"
 #include "FailingDevice.h"
 #include "FileBytes.h"
+#include "exchange/FirstRepeated.h"
 #include "exchange/RecordsetXml.h"
 #include "exchange/RecordsetXmlReader.h"
 #include "exchange/RecordsetXmlWriter.h"
@@ -30,6 +31,17 @@ TRecordset Mixed(const std::vector<TRecord>& rows)
     return TRecordset{
         {TextField(QStringLiteral("txt")), NumberField(QStringLiteral("amount")), IntegerField(QStringLiteral("n"))}, rows};
 }
+
+// A column name that counts the hashes and comparisons made of it.
+struct TCountedName {
+    int n;
+    static inline size_t steps = 0;
+    bool operator==(const TCountedName& o) const { return ++steps, n == o.n; }
+    bool operator<(const TCountedName& o) const { return ++steps, n < o.n; }
+    struct Hash {
+        size_t operator()(const TCountedName& x) const { return ++steps, std::hash<int>()(x.n); }
+    };
+};
 
 // What a caller's column check raises; the reader passes it on as it is.
 class EColumnsRefused : public ETallyraError {
@@ -360,6 +372,14 @@ TEST(RecordsetReader, ColumnsAndRowsPastTheLimitsAreRefusedBeforeAnyRowIsRead)
     limits = {};
     limits.maxColumns = 200000;
     EXPECT_EQ(Refusal(wide, limits), QStringLiteral("不是记录集文件：列c7重复"));
+    // About one step a column, not one per pair of columns.
+    std::vector<TCountedName> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back({i});
+    names.push_back({7});
+    TCountedName::steps = 0;
+    EXPECT_EQ((FirstRepeated<TCountedName, TCountedName::Hash>(names)), std::optional<size_t>(10000));
+    EXPECT_LT(TCountedName::steps, 4 * names.size());
 }
 
 TEST(RecordsetReader, EmptyRowsTakeNoValuePerColumnAndTheHostileFileIsRefusedByItsColumns)
