@@ -213,6 +213,7 @@ TEST_F(TADODBTest, ReadsLetGoOfTheConnection)
     const std::optional<QSqlRecord> first = db.FirstRow(QStringLiteral("select cllx from CLLX order by CJID"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->value(QStringLiteral("cllx")).toString(), QStringLiteral("轿车"));
+    EXPECT_TRUE(ConnectionIdle(folder, db)) << "one row of two read";
     EXPECT_FALSE(db.FirstRow(QStringLiteral("select cllx from CLLX where CJID < 0")));
     EXPECT_EQ(db.Scalar(QStringLiteral("select cllx from CLLX order by CJID")).toString(), QStringLiteral("轿车"));
     EXPECT_EQ(db.ReadRows(QStringLiteral("select cllx from CLLX")).RowCount(), 2);
