@@ -143,6 +143,11 @@ TEST_F(ExchangeWindows, ABranchExportsTheHeadImportsTwiceAndDeclaresBothPoints)
     QFile::copy(saleFile, exchange.filePath(QStringLiteral("copy of 销售清单.xml")));
 
     OpenMain(head);
+    // A read the program holds is looked for on the database it runs on.
+    DataBase->RunInTransaction([this] {
+        DataBase->Scalar(QStringLiteral("select count(*) from SaleDetail"));
+        EXPECT_FALSE(ProgramIdle());
+    });
     EXPECT_EQ(Import<TfrmImportSaleData>(main->importSaleAct, saleFile), QStringLiteral("保存销售数据成功!"));
     EXPECT_FALSE(QFile::exists(saleFile));
     EXPECT_EQ(TableRows(QStringLiteral("SaleDetail"), kFebruary), branchSales);  // every column as the branch has it

@@ -349,11 +349,35 @@ TEST_F(MainWindow, AboutAndHelpLeaveTheWorkWindowInPlaceAndWriteNoLine)
     EXPECT_EQ(LogSince(mark), QStringList());
 }
 
+namespace {
+// Counts the boxes answered before each time the main window became the active one.
+class TActivationAfterBoxes : public QObject {
+public:
+    TActivationAfterBoxes(const std::unique_ptr<TfrmMain>& main, const int& answered) : m_main(main), m_answered(answered)
+    {
+        qApp->installEventFilter(this);
+    }
+    int After = -1;  // boxes answered before the last activation
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange && watched == m_main.get() && m_main->isActiveWindow())
+            After = m_answered;
+        return false;
+    }
+
+private:
+    const std::unique_ptr<TfrmMain>& m_main;
+    const int& m_answered;
+};
+}  // namespace
+
 TEST_F(MainWindow, TheMissingCompanyWarningComesOncePerActivationNotAgainWhenItsBoxCloses)
 {
     TQtDialogs qtDialogs;
     TDialogs* scripted = SetDialogs(&qtDialogs);
-    int warnings = 0;
+    int warnings = 0, answered = 0;
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -363,19 +387,24 @@ TEST_F(MainWindow, TheMissingCompanyWarningComesOncePerActivationNotAgainWhenIts
         if (box->text() == QStringLiteral("请输入企业基本信息！"))
             ++warnings;
         box->buttons().at(0)->click();
-        // As a window manager does, the activation goes back to the window under the box.
-        QTimer::singleShot(0, main.get(), [this] { main->activateWindow(); });
+        ++answered;
+        // As a window manager does, the activation goes back to the window under the box; a
+        // few times at most, should each coming back bring up another box.
+        if (answered < 4)
+            QTimer::singleShot(0, main.get(), [this] { main->activateWindow(); });
     });
+    // Settled once the main window is active again after the last box, or a box too many came.
+    TActivationAfterBoxes activation(main, answered);
+    const auto settled = [&](int boxes) { return answered > boxes || (answered == boxes && activation.After == boxes); };
     closer.start();
     Start();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(1); }));
     EXPECT_EQ(warnings, 1);
 
     QWidget elsewhere;
     ASSERT_TRUE(ShowActive(&elsewhere));
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(2); }));
     EXPECT_EQ(warnings, 2);
     SetDialogs(scripted);
 }

@@ -23,6 +23,7 @@ protected:
     void OpenMain(const TTestProgramFolder& on)
     {
         CloseMain();
+        m_on = &on;
         context = std::make_unique<TTestContext>(on);
         main = std::make_unique<TfrmMain>();
         ASSERT_TRUE(ShowActive(main.get()));
@@ -31,11 +32,14 @@ protected:
     {
         main.reset();
         context.reset();
+        m_on = nullptr;
     }
+    // The program holds no read on the database it runs on.
+    ::testing::AssertionResult ProgramIdle() const { return ConnectionIdle(m_on ? *m_on : folder); }
     void TearDown() override
     {
-        // Whatever the test did last, the program is left idle: it holds no read.
-        EXPECT_TRUE(ConnectionIdle(folder)) << "at the end of the test";
+        // Whatever the test did last, the program is left idle.
+        EXPECT_TRUE(ProgramIdle()) << "at the end of the test";
         CloseMain();
     }
 
@@ -61,4 +65,7 @@ protected:
     TScriptedDialogs dialogs;
     std::unique_ptr<TTestContext> context;
     std::unique_ptr<TfrmMain> main;
+
+private:
+    const TTestProgramFolder* m_on = nullptr;  // the folder the program runs on
 };
