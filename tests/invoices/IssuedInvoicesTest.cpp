@@ -19,6 +19,7 @@
 #include <QHelpEvent>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -403,7 +404,11 @@ TEST_F(IssuedInvoices, ClearingOrQueryingAgainStopsTheReadingOfAList)
     ClickRow(w->dbgSale, 5);
     dialogs.Clear();
     dialogs.Answer(mbNo);
+    std::optional<int> rowsAsked;
+    dialogs.OnShow = [&](const TShownBox&) { rowsAsked = w->dsSale->Reading() ? -1 : w->dsSale->rowCount(); };
     w->btnBlank->click();
+    dialogs.OnShow = nullptr;
+    EXPECT_EQ(rowsAsked, total);
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_TRUE(dialogs.Shown().front().text.startsWith(QStringLiteral("您确实要作废00000006号发票吗")));
     EXPECT_EQ(dialogs.Shown().front().defaultButton, mbNo);
