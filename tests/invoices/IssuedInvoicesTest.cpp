@@ -19,9 +19,9 @@
 #include <QHelpEvent>
 #include <QTableView>
 #include <QTest>
-#include <optional>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <optional>
 
 namespace {
 QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
