@@ -412,6 +412,7 @@ struct TWorkbook::TData {
     void DecodeRow(const pugi::xml_node& rowNode, int r, TRow& row) const;
     void CheckRow(const pugi::xml_node& rowNode, int r);
     double NumberOf(const char* value) const;
+    void CheckNesting(const char* formula, int row, int column) const;
     const TRow* RowAt(int row) const;
     void ForRows(int top, int bottom, const std::function<bool(int, const TRow&)>& fn) const;
     void FillFrame(TSheetContent& s) const;
@@ -690,6 +691,7 @@ void TWorkbook::TData::DecodeRow(const pugi::xml_node& rowNode, int r, TRow& row
             cell.text = GeneralNumberText(number);
         }
         if (const pugi::xml_node f = Child(c, "f")) {
+            CheckNesting(f.child_value(), r, column);
             auto formula = std::make_unique<TFormulaCell>();
             formula->text = f.child_value();
             const bool plain = !f.first_attribute();
@@ -723,8 +725,15 @@ double TWorkbook::TData::NumberOf(const char* value) const
     return number;
 }
 
+// Deeper than a spreadsheet takes it: the cell would be kept blank and its total never made.
+void TWorkbook::TData::CheckNesting(const char* formula, int row, int column) const
+{
+    if (FormulaNesting(formula) > kMaxFormulaNesting)
+        throw EWorkbookError(file, QStringLiteral("%1 的公式嵌套超过%2层").arg(CellName(row, column)).arg(kMaxFormulaNesting));
+}
+
 // What decoding the row would refuse, found while the file is read, and the used range it
-// gives, without decoding its cells: one pass over each cell's attributes.
+// gives, without decoding its cells: one pass over each cell's attributes, value and formula.
 void TWorkbook::TData::CheckRow(const pugi::xml_node& rowNode, int r)
 {
     int lastColumn = 0;
@@ -750,6 +759,8 @@ void TWorkbook::TData::CheckRow(const pugi::xml_node& rowNode, int r)
         if (!IsTextType(type))
             if (const char* value = Child(c, "v").child_value(); *value)
                 NumberOf(value);
+        if (const pugi::xml_node f = Child(c, "f"))
+            CheckNesting(f.child_value(), r, column);
     }
 }
 

@@ -234,6 +234,25 @@ std::optional<TParsedFormula> ParseFormula(const QString& text)
     return TParser(text).Formula();
 }
 
+int FormulaNesting(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    char quote = 0;  // a doubled quote inside closes and opens again
+    for (const char c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 TCellValue EvaluateFormula(const TParsedFormula& formula, const TFormulaCells& cells)
 {
     TCellValue v = Chain(formula.chain, cells);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // The formulas the workbook layer computes itself: sums of cells, ranges and numbers, and
@@ -40,6 +41,10 @@ inline constexpr int kMaxFormulaNesting = 64;
 
 // The formula without its "="; nullopt for anything else, and for SUMs nested deeper.
 std::optional<TParsedFormula> ParseFormula(const QString& text);
+
+// How deep the parentheses of any formula nest (a function's own are one level), not counting
+// those inside texts ("...") and sheet names ('...').
+int FormulaNesting(std::string_view text);
 
 // The cells a formula reads: the value of one cell, and the values of the cells that exist in
 // a range (fn returns false to stop).

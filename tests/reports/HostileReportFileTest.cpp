@@ -31,16 +31,19 @@ protected:
 };
 }  // namespace
 
-TEST_F(HostileReportFile, AReportWhoseRelationshipClimbsOutIsShownAndPrintedAsUnreadable)
+// A relationship that climbs out of the package, a formula nested too deep.
+TEST_F(HostileReportFile, AnUnreadableReportIsShownAndPrintedAsUnreadable)
 {
-    auto* w = OpenOn("wb_rels_target_dotdot.xlsx");
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->OleContainer1->ErrorText().contains(QStringLiteral("指向包外")))
-        << w->OleContainer1->ErrorText().toStdString();
-    EXPECT_EQ(w->OleContainer1->SheetModel()->rowCount(), 0);
-    w->btnPrt->click();
-    EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Warning);
-    EXPECT_TRUE(LastText().startsWith(QStringLiteral("报表文件无法读取：工作簿的关系指向包外"))) << LastText().toStdString();
+    for (const auto& [fixture, reason] : {std::pair{"wb_rels_target_dotdot.xlsx", QStringLiteral("工作簿的关系指向包外")},
+                                          std::pair{"wb_formula_nested_sum.xlsx", QStringLiteral("A9 的公式嵌套超过64层")}}) {
+        auto* w = OpenOn(fixture);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->OleContainer1->ErrorText().startsWith(reason)) << w->OleContainer1->ErrorText().toStdString();
+        EXPECT_EQ(w->OleContainer1->SheetModel()->rowCount(), 0);
+        w->btnPrt->click();
+        EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Warning);
+        EXPECT_TRUE(LastText().startsWith(QStringLiteral("报表文件无法读取：") + reason)) << LastText().toStdString();
+    }
 }
 
 TEST_F(HostileReportFile, TheChainIsShownWithItsValues)

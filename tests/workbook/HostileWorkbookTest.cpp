@@ -59,26 +59,35 @@ TEST(HostileWorkbook, ARelationshipAboveThePackageRootIsRefused)
               QStringLiteral("工作簿的关系指向包外：../../../xl/workbook.xml"));
 }
 
-TEST(HostileWorkbook, SumsNestedPastSixtyFourLevelsAreNotComputedNorAStackOverflow)
+// Nested deeper than a spreadsheet takes: the workbook is refused, read or viewed, naming the
+// cell; never a blank cell, nor a stack overflow.
+TEST(HostileWorkbook, FormulasNestedPastSixtyFourLevelsAreRefusedNamingTheCell)
 {
     const QString file = HostileFixture(QStringLiteral("wb_formula_nested_sum.xlsx"));
-    TWorkbook book = Opened(file);
-    // Kept as read, as any formula of another kind: its text, and the value it stored (none).
-    EXPECT_EQ(book.Formula(9, 1), Nested(100000).replace(u'7', u'1'));
-    EXPECT_EQ(book.Value(9, 1).kind, TCellKind::Empty);
-    EXPECT_EQ(book.Content().cells.size(), 9u);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    book.Write(out, QStringLiteral("again.xlsx"));
-    out.close();
-    out.open(QIODevice::ReadOnly);
-    TWorkbook back;
-    back.Read(out, QStringLiteral("again.xlsx"));
-    EXPECT_EQ(back.Formula(9, 1).size(), 500002);
+    EXPECT_EQ(WorkbookError([&] { Opened(file); }), QStringLiteral("A9 的公式嵌套超过64层"));
+    EXPECT_EQ(WorkbookError([&] { TSheetReader().Open(file); }), QStringLiteral("A9 的公式嵌套超过64层"));
+
+    const QString tooDeep = QStringLiteral("B3 的公式嵌套超过64层");
+    const QString deepRound = QStringLiteral("ROUND(").repeated(65) + u'1' + QStringLiteral(",0)").repeated(65);
+    const std::vector<std::pair<QString, QString>> cases{
+        {Nested(64).mid(1), QStringLiteral("7")},
+        {Nested(65).mid(1), tooDeep},
+        {deepRound, tooDeep},  // of a kind not computed here, too
+        {QStringLiteral("LEN(\"") + QString(u'(').repeated(100) + QStringLiteral("\")"), QString()},  // in a text
+    };
+    for (const auto& [formula, outcome] : cases) {
+        const QByteArray rows = "<row r=\"3\"><c r=\"B3\"><f>" + formula.toUtf8() + "</f></c></row>";
+        if (outcome == tooDeep) {
+            EXPECT_EQ(WorkbookError([&] { WithRows(rows); }), tooDeep) << formula.left(20).toStdString();
+        } else {
+            EXPECT_EQ(WithRows(rows).Value(3, 2).text, outcome) << formula.left(20).toStdString();
+        }
+    }
 
     // Sixty-four levels are computed; one more is refused and the cell keeps what it held.
     EXPECT_TRUE(ParseFormula(Nested(kMaxFormulaNesting).mid(1)).has_value());
     EXPECT_FALSE(ParseFormula(Nested(kMaxFormulaNesting + 1).mid(1)).has_value());
+    TWorkbook book = WithRows({});
     book.SetFormula(10, 1, Nested(64));
     EXPECT_EQ(book.Value(10, 1).text, QStringLiteral("7"));
     EXPECT_THROW(book.SetFormula(10, 1, Nested(65)), EWorkbookError);
