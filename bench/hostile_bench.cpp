@@ -10,6 +10,7 @@
 #include "workbook/PrintSheet.h"
 #include "workbook/TSheetView.h"
 #include "workbook/TWorkbook.h"
+#include "exchange/XmlScanner.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -124,6 +125,61 @@ void BM_RefuseTemplateOf200000NestedElements(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefuseTemplateOf200000NestedElements)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+// Scans a document to its end; the error it is refused with, if any.
+QString ScanWhole(QByteArray& document)
+{
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlScanner scanner(buffer, qint64(1) << 31);
+    try {
+        while (scanner.Next() != TXmlScanner::TToken::Eof) {
+        }
+    } catch (const EXmlFormat& e) {
+        return e.Text();
+    }
+    return {};
+}
+
+// One row of 40,000 prefixed attributes, the last a repeat of the first under another prefix.
+void BM_ScanRowOf40000PrefixedAttributes(benchmark::State& state)
+{
+    QByteArray row = "<xml xmlns:z='#RowsetSchema' xmlns:y='#RowsetSchema'><z:row";
+    for (int i = 0; i < 40000; ++i)
+        row += " z:a" + QByteArray::number(i) + "='1'";
+    row += " y:a0='1'/></xml>";
+    for (auto _ : state) {
+        if (!ScanWhole(row).startsWith(QStringLiteral("属性y:a0重复"))) {
+            state.SkipWithError("the repeat was not found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ScanRowOf40000PrefixedAttributes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// 100,000 rows under 40,000 namespace declarations, their own prefix declared first.
+void BM_Scan100000RowsUnder40000Bindings(benchmark::State& state)
+{
+    QByteArray rows = "<xml xmlns:z='#RowsetSchema'";
+    for (int i = 0; i < 40000; ++i)
+        rows += " xmlns:p" + QByteArray::number(i) + "='u:" + QByteArray::number(i) + "'";
+    rows += "><rs:data xmlns:rs='urn:schemas-microsoft-com:rowset'>" + QByteArray("<z:row a='1'/>").repeated(100000) +
+            "</rs:data></xml>";
+    for (auto _ : state) {
+        if (!ScanWhole(rows).isEmpty()) {
+            state.SkipWithError("refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Scan100000RowsUnder40000Bindings)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

@@ -196,10 +196,36 @@ std::string_view TXmlScanner::NamespaceOf(std::string_view prefix) const
 {
     if (prefix == "xml")
         return kXmlNs;
-    for (auto b = m_bindings.rbegin(); b != m_bindings.rend(); ++b)
-        if (b->first == prefix)
-            return b->second;
-    return {};
+    // A document binds a handful of prefixes; walking them beats hashing. Among many, each
+    // lookup is one hash, so that no element costs as much as all the bindings above it.
+    if (m_bindings.size() <= 16) {
+        for (auto b = m_bindings.rbegin(); b != m_bindings.rend(); ++b)
+            if (b->prefix == prefix)
+                return b->ns;
+        return {};
+    }
+    const auto found = m_inForce.find(prefix);
+    return found == m_inForce.end() ? std::string_view() : std::string_view(m_bindings[found->second].ns);
+}
+
+void TXmlScanner::Bind(std::string_view prefix, std::string_view ns)
+{
+    auto [slot, added] = m_inForce.try_emplace(std::string(prefix), m_bindings.size());
+    const size_t shadowed = added ? kNone : slot->second;
+    slot->second = m_bindings.size();
+    m_bindings.push_back({std::string(prefix), std::string(ns), shadowed});
+}
+
+void TXmlScanner::Unbind(size_t count)
+{
+    while (m_bindings.size() > count) {
+        const TBinding& b = m_bindings.back();
+        if (b.shadowed == kNone)
+            m_inForce.erase(m_inForce.find(b.prefix));
+        else
+            m_inForce.find(b.prefix)->second = b.shadowed;
+        m_bindings.pop_back();
+    }
 }
 
 std::optional<std::string_view> TXmlScanner::Attribute(std::string_view ns, std::string_view local) const
@@ -651,7 +677,7 @@ TXmlScanner::TToken TXmlScanner::StartTag(size_t i)
     // Namespaces declared here, then the element's and its attributes' prefixes.
     const size_t bindingsBefore = m_bindings.size();
     const auto refuse = [&](const QString& why) {
-        m_bindings.resize(bindingsBefore);
+        Unbind(bindingsBefore);
         Fail(why);
     };
     for (TXmlAttribute& a : m_attrs) {
@@ -663,25 +689,18 @@ TXmlScanner::TToken TXmlScanner::StartTag(size_t i)
         if (bound == "xmlns" || a.value == kXmlnsNs || (bound == "xml") != (a.value == kXmlNs) ||
             (!bound.empty() && a.value.empty()))
             refuse(QStringLiteral("命名空间声明无效：") + Text(a.name));
-        m_bindings.emplace_back(std::string(bound), std::string(a.value));
+        Bind(bound, a.value);
     }
     std::string_view prefix;
     Split(m_name, prefix, m_local);
     m_ns = NamespaceOf(prefix);
     if ((!prefix.empty() && m_ns.empty()) || prefix == "xmlns")
         refuse(QStringLiteral("前缀") + Text(prefix) + QStringLiteral("没有声明"));
-    for (size_t n = 0; n < m_attrs.size(); ++n) {
-        const TXmlAttribute& a = m_attrs[n];
-        if (a.prefix.empty() || a.prefix == "xmlns")
-            continue;
-        const std::string_view ns = NamespaceOf(a.prefix);
-        if (ns.empty())
-            refuse(QStringLiteral("前缀") + Text(a.prefix) + QStringLiteral("没有声明"));
-        // Two prefixes of one namespace make the same attribute.
-        for (size_t b = 0; b < n; ++b)
-            if (m_attrs[b].local == a.local && !m_attrs[b].prefix.empty() && m_attrs[b].prefix != "xmlns" &&
-                NamespaceOf(m_attrs[b].prefix) == ns)
-                refuse(QStringLiteral("属性") + Text(a.name) + QStringLiteral("重复"));
+    try {
+        CheckAttributeNamespaces();
+    } catch (const EXmlFormat&) {
+        Unbind(bindingsBefore);
+        throw;
     }
 
     if (m_open.size() <= m_depth)
@@ -727,10 +746,32 @@ void TXmlScanner::CheckAttributeNames()
     }
 }
 
+void TXmlScanner::CheckAttributeNamespaces()
+{
+    // Two prefixes of one namespace make the same attribute: sorted by namespace and local name,
+    // such a pair lies side by side.
+    std::vector<std::pair<std::pair<std::string_view, std::string_view>, size_t>> named;
+    for (size_t n = 0; n < m_attrs.size(); ++n) {
+        const TXmlAttribute& a = m_attrs[n];
+        if (a.prefix.empty() || a.prefix == "xmlns")
+            continue;
+        const std::string_view ns = NamespaceOf(a.prefix);
+        if (ns.empty())
+            Fail(QStringLiteral("前缀") + Text(a.prefix) + QStringLiteral("没有声明"));
+        named.push_back({{ns, a.local}, n});
+    }
+    if (named.size() < 2)
+        return;
+    std::sort(named.begin(), named.end());
+    for (size_t i = 1; i < named.size(); ++i)
+        if (named[i].first == named[i - 1].first)
+            Fail(QStringLiteral("属性") + Text(m_attrs[named[i].second].name) + QStringLiteral("重复"));
+}
+
 void TXmlScanner::Pop()
 {
     --m_depth;
-    m_bindings.resize(m_open[m_depth].bindings);
+    Unbind(m_open[m_depth].bindings);
     if (m_depth == 0)
         m_rootDone = true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,11 @@ private:
 
     // No attribute twice on one element.
     void CheckAttributeNames();
+    // No two prefixed attributes of one element with one namespace and local name.
+    void CheckAttributeNamespaces();
+    void Bind(std::string_view prefix, std::string_view ns);
+    // Drops the bindings declared after the first count.
+    void Unbind(size_t count);
     void Pop();
 
     struct TOpen {
@@ -119,7 +125,19 @@ private:
     size_t m_depth = 0;
     bool m_rootDone = false;
     bool m_pendingEnd = false;
-    std::vector<std::pair<std::string, std::string>> m_bindings;  // prefix, namespace
+    struct TBinding {
+        std::string prefix;
+        std::string ns;
+        size_t shadowed;  // the binding of the same prefix this one hides, or kNone
+    };
+    static constexpr size_t kNone = size_t(-1);
+    std::vector<TBinding> m_bindings;
+    // The binding in force for each prefix, for lookups among many bindings.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, size_t, TTextHash, std::equal_to<>> m_inForce;
 
     std::string_view m_name, m_local, m_ns, m_text;
     std::vector<TXmlAttribute> m_attrs;

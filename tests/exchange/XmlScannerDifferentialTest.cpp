@@ -274,7 +274,21 @@ TEST(XmlScannerDifferential, FixturesAndTheirMutationsReadAsQXmlStreamReaderRead
 // encoding it does not decode): the scanner's verdict, and no difference left.
 TEST(XmlScannerDifferential, FoundDisagreementsStayMended)
 {
-    const std::pair<QByteArray, bool> cases[] = {
+    // Prefixes past the handful a document binds, and attributes past the handful an element has,
+    // take other paths: bindings shadowed and restored among many, and a repeated attribute
+    // found among thousands.
+    QByteArray many;
+    for (int i = 0; i < 20; ++i)
+        many += QByteArray(" xmlns:p") + QByteArray::number(i) + "='u:" + QByteArray::number(i) + "'";
+    QByteArray attributes;
+    for (int i = 0; i < 5000; ++i)
+        attributes += QByteArray(" p1:a") + QByteArray::number(i) + "='1'";
+    std::vector<std::pair<QByteArray, bool>> cases = {
+        {"<r" + many + " xmlns:z='u:a'><z:e xmlns:z='u:b' z:a='1'><p1:e/></z:e><z:e z:a='1'/></r>", true},
+        {"<r" + many + "><e xmlns:p3='u:x'/><p3:e/><p20:e/></r>", false},
+        {"<r" + many + " xmlns:q='u:3' p1:a='1' p2:a='1' p3:a='1' q:b='1' p4:a='1' p5:a='1' p6:a='1' p7:a='1' q:a='1'/>", false},
+        {"<r" + many + attributes + "/>", true},
+        {"<r" + many + attributes + " xmlns:q='u:1' q:a4999='1'/>", false},
         {"<r>", false},
         {"<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", false},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><r>abc</r>", false},
