@@ -21,6 +21,23 @@ QString PrinterRefusal(const TPrinterStatus& status)
 }
 
 namespace {
+// What the administrator gave as the reason (cupsreject -r, cupsdisable -r): the destination
+// list does not carry it.
+QString StateMessage(const QString& printerUri)
+{
+    if (printerUri.isEmpty())
+        return {};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state-message");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
+    QString message;
+    if (ipp_attribute_t* a = response ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT) : nullptr)
+        message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    ippDelete(response);
+    return message;
+}
+
 class TCupsPrintSystem final : public TPrintSystem {
 public:
     TPrinterStatus DefaultPrinter() override
@@ -37,7 +54,8 @@ public:
         status.name = QString::fromUtf8(dest->name);
         status.acceptingJobs = option("printer-is-accepting-jobs") != u"false";
         status.stopped = option("printer-state").toInt() == IPP_PSTATE_STOPPED;
-        status.message = option("printer-state-message");
+        if (!status.acceptingJobs || status.stopped)
+            status.message = StateMessage(option("printer-uri-supported"));
         cupsFreeDests(1, dest);
         return status;
     }

@@ -285,8 +285,9 @@ TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
         EXPECT_TRUE(box.startsWith(QStringLiteral("开票失败！\n") + f.reason)) << box.toStdString();
         EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Error);
         EXPECT_TRUE(folder.LogMessages().contains(QStringLiteral("开票失败：") + box.mid(6))) << box.toStdString();
-        if (printer)
+        if (printer) {
             EXPECT_TRUE(printer->system->jobs.empty());
+        }
         f.remove(*this);
         ExpectNothingIssued();
     }
