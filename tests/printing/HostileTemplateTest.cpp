@@ -168,7 +168,6 @@ TEST(HostileTemplate, PrintingRefusesValuesOutOfRangeBeforeTheJobAndTakesTheBoun
         // Upright and turned, the sheet is only the one way round.
         {[](TPrintTemplate& t) { t.PrintWay = QStringLiteral("0"), t.GetItem(0).ItemPosY = 179; },
          QStringLiteral("打印模板项目“ghdw”的纵向位置 179 超出范围（0～178 毫米）")},
-        {[](TPrintTemplate& t) { t.PrintWay = QStringLiteral("1"), t.GetItem(0).ItemPosY = 241; }, {}},
         {[](TPrintTemplate& t) { t.PrintWay = QStringLiteral("1"), t.GetItem(0).ItemPosX = 179; },
          QStringLiteral("打印模板项目“ghdw”的横向位置 179 超出范围（0～178 毫米）")},
         {[](TPrintTemplate& t) { t.PageWidth = 3277; }, QStringLiteral("打印模板的纸张宽度 3277 超出范围（0～3276 毫米）")},

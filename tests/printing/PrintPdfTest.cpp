@@ -82,6 +82,7 @@ TEST(PrintPdf, AFilledInvoiceHasEveryValueAtItsPositionPlusTheOffsets)
             const TFakePrintSystem::TJob& job = printer->system->jobs[0];
             EXPECT_EQ(job.layout.pageSize().size(QPageSize::Millimeter), QSizeF(241, 178));
             EXPECT_EQ(job.layout.orientation(), QPageLayout::Portrait);
+            EXPECT_FALSE(QFile::exists(job.file)) << "the spool file is gone";
             QFile file(pdf.File());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(job.pdf) == job.pdf.size());
         }

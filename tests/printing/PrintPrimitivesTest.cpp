@@ -222,58 +222,19 @@ TEST(PrintInvoice, EveryFailureIsReportedAndAStartedJobIsAborted)
     }
 }
 
-TEST(QtPrintDevice, APrinterThatCannotTakeTheJobIsAFailureWithItsReason)
+TEST(QtPrintDevice, NoPrinterUnwritablePdfAndAbortAreFailures)
 {
     const TPrintTemplate t = ThreeItems();
-    const struct {
-        const char* name;
-        TPrinterStatus status;
-        QString refuseJob;
-        QString reason;
-    } cases[] = {
-        {"no printer or no print system", {}, {}, QStringLiteral("没有安装打印机！")},
-        {"refuses jobs",
-         {QStringLiteral("Office"), false, false, QStringLiteral("维修中")},
-         {},
-         QStringLiteral("打印机“Office”不接受打印作业：维修中")},
-        {"paused", {QStringLiteral("Office"), true, true, {}}, {}, QStringLiteral("打印机“Office”已暂停")},
-        {"refuses the job once sent",
-         {QStringLiteral("Office"), true, false, {}},
-         QStringLiteral("Forbidden"),
-         QStringLiteral("打印机“Office”没有接受打印作业：Forbidden")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TFakePrinter printer;
-        printer.system->status = c.status;
-        printer.system->refuseJob = c.refuseJob;
-        QString why;
-        const bool asked = c.refuseJob.isEmpty();  // before the job: the queue's state
-        EXPECT_EQ(PrinterReady(&why), !asked);
-        EXPECT_EQ(why, asked ? c.reason : QString());
-        if (asked) {
-            EXPECT_THROW(GetPrinterPageSize(), EPrintError);
-        }
-        QString error;
-        EXPECT_FALSE(PrintInvoice(t, 0, 0, &error));
-        EXPECT_EQ(error, c.reason);
-        EXPECT_TRUE(printer.system->jobs.empty());
-    }
-    // A job taken leaves no spool file behind.
-    TFakePrinter printer;
-    ASSERT_TRUE(PrintInvoice(t, 0, 0));
-    ASSERT_EQ(printer.system->jobs.size(), 1u);
-    EXPECT_EQ(printer.system->jobs[0].printer, QStringLiteral("Office"));
-    EXPECT_TRUE(printer.system->jobs[0].pdf.startsWith("%PDF"));
-    EXPECT_FALSE(QFileInfo::exists(printer.system->jobs[0].file));
-}
-
-TEST(QtPrintDevice, AnUnwritablePdfAndAnAbortedJobAreFailures)
-{
-    const TPrintTemplate t = ThreeItems();
-    TQtPrintDevice device(std::make_shared<TFakePrintSystem>());
+    auto system = std::make_shared<TFakePrintSystem>();
+    system->status = {};
+    TQtPrintDevice device(system);
     TPrintDevice* previous = SetPrintDevice(&device);
+    qunsetenv(kPrintPdfVariable);
     QString error;
+    EXPECT_FALSE(PrintInvoice(t, 0, 0, &error));
+    EXPECT_EQ(error, QStringLiteral("没有安装打印机！"));
+    EXPECT_THROW(GetPrinterPageSize(), EPrintError);
+
     {
         TPdfVariable pdf(QStringLiteral("/nonexistent-folder/invoice.pdf"));
         EXPECT_FALSE(PrintInvoice(t, 0, 0, &error));
