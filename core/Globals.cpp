@@ -256,8 +256,8 @@ bool ImportTemplateXML()
         WriteLogLine(QStringLiteral("PrintTemplate.xml 未导入：") + why);
         return false;
     }
-    if (!Store().SaveToDB(*PrintTpl, *DataBase)) {
-        WriteLogLine(QStringLiteral("PrintTemplate.xml 未导入：无法保存到数据库"));
+    if (!Store().SaveToDB(*PrintTpl, *DataBase, &why)) {
+        WriteLogLine(QStringLiteral("PrintTemplate.xml 未导入：无法保存到数据库：") + why);
         return false;
     }
     QFile::remove(fileName);

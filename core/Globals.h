@@ -27,7 +27,7 @@ extern QString UserPassword;
 struct TPrintTemplateStore {
     std::function<std::shared_ptr<TPrintTemplate>()> Create;
     std::function<bool(TPrintTemplate&, const QString& fileName, QString* error)> LoadFromXML;
-    std::function<bool(TPrintTemplate&, TADODB&)> SaveToDB;
+    std::function<bool(TPrintTemplate&, TADODB&, QString* error)> SaveToDB;
     std::function<bool(TPrintTemplate&, TADODB&)> LoadFromDB;
 };
 void SetPrintTemplateStore(const TPrintTemplateStore& store);

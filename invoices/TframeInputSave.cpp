@@ -78,30 +78,29 @@ bool TframeInput::SaveAndPrint(const QString& Kind)
 {
     const QString code = stFPDM->text();
     const QString number = stFPHM->text();
+    // The box names the reason on its second line, the log on its one line.
+    auto fail = [](const QString& reason) {
+        WriteLogLine(QStringLiteral("开票失败：") + reason);
+        ShowError(QStringLiteral("开票失败！\n") + reason);
+        return false;
+    };
     // Printing nothing, or on a number that is not one, would still use up the invoice.
-    if (!PrintTpl || PrintTpl->Count() == 0) {
-        WriteLogLine(QStringLiteral("开票失败：没有可用的打印模板"));
-        ShowError(QStringLiteral("开票失败！"));
-        return false;
-    }
-    if (code.size() != 12 || !IsDigits(code) || number.size() != 8 || !IsDigits(number)) {
-        WriteLogLine(QStringLiteral("开票失败：发票代码“%1”或发票号码“%2”不正确").arg(code, number));
-        ShowError(QStringLiteral("开票失败！"));
-        return false;
-    }
+    if (!PrintTpl || PrintTpl->Count() == 0)
+        return fail(QStringLiteral("没有可用的打印模板"));
+    if (code.size() != 12 || !IsDigits(code) || number.size() != 8 || !IsDigits(number))
+        return fail(QStringLiteral("发票代码“%1”或发票号码“%2”不正确").arg(code, number));
     // Offsets or template values out of range would use up the number with the text off the sheet.
-    if (const QString range = PrintRangeError(*PrintTpl, PrtOffX, PrtOffY); !range.isEmpty()) {
-        WriteLogLine(QStringLiteral("开票失败：") + range);
-        ShowError(QStringLiteral("开票失败！\n") + range);
-        return false;
-    }
+    if (const QString range = PrintRangeError(*PrintTpl, PrtOffX, PrtOffY); !range.isEmpty())
+        return fail(range);
+    // A printer that is missing, refuses jobs or is paused would use up the number with nothing
+    // printed, or print it later on whatever paper is then in it.
+    if (QString why; !PrinterReady(&why))
+        return fail(why);
     QPoint page;
     try {
         page = GetPrinterPageSize();
     } catch (const std::exception& e) {
-        WriteLogLine(QStringLiteral("开票失败：") + ErrorText(e));
-        ShowError(QStringLiteral("开票失败！"));
-        return false;
+        return fail(ErrorText(e));
     }
 
     QString typed;
@@ -140,12 +139,9 @@ bool TframeInput::SaveAndPrint(const QString& Kind)
     } catch (const std::exception& e) {
         if (printed)
             // The sheet is out of the printer but nothing was stored: it has to be registered.
-            WriteLogLine(QStringLiteral("开票失败：发票代码%1号码%2已打印但未能保存，请将该纸质发票登记作废（%3）")
-                             .arg(code, number, ErrorText(e)));
-        else
-            WriteLogLine(QStringLiteral("开票失败：") + ErrorText(e));
-        ShowError(QStringLiteral("开票失败！"));
-        return false;
+            return fail(
+                QStringLiteral("发票代码%1号码%2已打印但未能保存，请将该纸质发票登记作废（%3）").arg(code, number, ErrorText(e)));
+        return fail(ErrorText(e));
     }
 }
 

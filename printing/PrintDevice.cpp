@@ -1,15 +1,17 @@
 #include "PrintDevice.h"
 
 #include "PrintInvoice.h"
+#include "PrintSystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryFile>
 
 namespace {
 TPrintDevice*& Installed()
@@ -46,12 +48,7 @@ TPrintDevice* SetPrintDevice(TPrintDevice* device)
     return previous;
 }
 
-TQtPrintDevice::TQtPrintDevice(std::function<QString()> defaultPrinterName, QMarginsF pdfMarginsMm)
-    : m_defaultPrinterName(defaultPrinterName ? std::move(defaultPrinterName)
-                                              : std::function<QString()>([] { return QPrinterInfo::defaultPrinterName(); })),
-      m_pdfMargins(pdfMarginsMm)
-{
-}
+TQtPrintDevice::TQtPrintDevice(std::shared_ptr<TPrintSystem> system) : m_system(system ? std::move(system) : CupsPrintSystem()) {}
 
 TQtPrintDevice::~TQtPrintDevice()
 {
@@ -68,47 +65,62 @@ void TQtPrintDevice::SetPaperSize(int widthMm, int heightMm)
 
 void TQtPrintDevice::SetOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
 
-bool TQtPrintDevice::Prepare(QString* error)
+bool TQtPrintDevice::Ready(QString* why)
 {
-    const QString pdf = qEnvironmentVariable(kPrintPdfVariable);
-    QString printerName;
-    if (pdf.isEmpty()) {
-        printerName = m_defaultPrinterName();
-        if (printerName.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("没有安装打印机！");
-            return false;
-        }
-    }
+    if (!qEnvironmentVariableIsEmpty(kPrintPdfVariable))
+        return true;
+    const QString refusal = PrinterRefusal(m_system->DefaultPrinter());
+    if (!refusal.isEmpty() && why)
+        *why = refusal;
+    return refusal.isEmpty();
+}
+
+QPrinter& TQtPrintDevice::Printer()
+{
     // One printer for the whole process: what a job set stays for the next one.
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!pdf.isEmpty()) {
-        if (m_printer->outputFormat() != QPrinter::PdfFormat)
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(pdf);
-        m_printer->setFullPage(false);
-        m_printer->setPageMargins(m_pdfMargins, QPageLayout::Millimeter);
-    } else {
-        if (m_printer->outputFormat() != QPrinter::NativeFormat)
-            m_printer->setOutputFormat(QPrinter::NativeFormat);
-        m_printer->setOutputFileName(QString());
-        if (m_printer->printerName() != printerName)
-            m_printer->setPrinterName(printerName);
-        if (!m_printer->isValid()) {
-            if (error)
-                *error = QStringLiteral("打印机不可用：%1").arg(printerName);
-            return false;
-        }
-        m_printer->setFullPage(false);  // the origin is the printable area's corner
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        // The origin is the paper's corner, for the printer as for the PDF: a printer's own
+        // margins would otherwise move every field (Qt keeps 10 pt of them by default).
+        m_printer->setFullPage(true);
+        m_printer->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
     }
-    m_pdfFile = pdf;
     if (m_paperMm)
         m_printer->setPageSize(QPageSize(*m_paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     if (m_orientation)
         m_printer->setPageOrientation(*m_orientation);
     // Pre-printed sheets are fed by hand; printers without that source ignore it.
     m_printer->setPaperSource(QPrinter::Manual);
+    return *m_printer;
+}
+
+bool TQtPrintDevice::Prepare(QString* error)
+{
+    m_pdfFile = qEnvironmentVariable(kPrintPdfVariable);
+    m_queue.clear();
+    m_spool.reset();
+    QString target = m_pdfFile;
+    if (m_pdfFile.isEmpty()) {
+        // Asked again at the job: the queue may have changed since the clerk was asked for paper.
+        const TPrinterStatus status = m_system->DefaultPrinter();
+        if (const QString refusal = PrinterRefusal(status); !refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+        m_spool = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tallyra-XXXXXX.pdf")));
+        if (!m_spool->open()) {
+            if (error)
+                *error = QStringLiteral("无法创建打印作业文件：") + m_spool->errorString();
+            m_spool.reset();
+            return false;
+        }
+        m_spool->close();  // the name stays taken until the job is handed over
+        m_queue = status.name;
+        target = m_spool->fileName();
+    }
+    Printer().setOutputFileName(target);
     return true;
 }
 
@@ -121,9 +133,10 @@ bool TQtPrintDevice::BeginJob(QString* error)
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         if (error)
-            *error = m_pdfFile.isEmpty() ? QStringLiteral("无法开始打印作业：%1").arg(m_printer->printerName())
-                                         : QStringLiteral("无法开始打印作业：%1").arg(m_pdfFile);
+            *error = m_queue.isEmpty() ? QStringLiteral("无法开始打印作业：%1").arg(m_pdfFile)
+                                       : QStringLiteral("无法开始打印作业：%1").arg(m_queue);
         m_painter.reset();
+        m_spool.reset();
         return false;
     }
     SetFont(m_fontFace, m_fontPoints);
@@ -152,15 +165,26 @@ bool TQtPrintDevice::EndJob(QString* error)
     }
     const bool ended = m_painter->end();
     m_painter.reset();
-    bool ok = ended && m_printer->printerState() != QPrinter::Error && m_printer->printerState() != QPrinter::Aborted;
-    if (ok && !m_pdfFile.isEmpty())
-        ok = QFileInfo(m_pdfFile).size() > 0;  // the engine reports nothing when writing fails
+    const QString written = m_queue.isEmpty() ? m_pdfFile : m_spool->fileName();
+    // The engine reports nothing when writing fails.
+    const bool ok = ended && m_printer->printerState() != QPrinter::Error && m_printer->printerState() != QPrinter::Aborted &&
+                    QFileInfo(written).size() > 0;
     if (!ok) {
         if (error)
             *error = QStringLiteral("打印作业未能完成");
         FinishAborted();
+        return false;
     }
-    return ok;
+    if (m_queue.isEmpty())
+        return true;
+    // Qt's own CUPS engine drops the print system's answer: the job is handed over here, so that
+    // a refused job is a failed print.
+    QString why;
+    const bool queued = m_system->Submit(m_queue, written, m_printer->pageLayout(), &why);
+    m_spool.reset();
+    if (!queued && error)
+        *error = QStringLiteral("打印机“%1”没有接受打印作业：%2").arg(m_queue, why);
+    return queued;
 }
 
 void TQtPrintDevice::AbortJob()
@@ -175,9 +199,11 @@ void TQtPrintDevice::AbortJob()
 
 void TQtPrintDevice::FinishAborted()
 {
-    // A PDF cannot be cancelled: a half invoice must not stay behind as if printed.
+    // A PDF cannot be cancelled: a half invoice must not stay behind as if printed, nor go to
+    // the printer.
     if (!m_pdfFile.isEmpty())
         QFile::remove(m_pdfFile);
+    m_spool.reset();
 }
 
 void TQtPrintDevice::SetFont(const QString& face, int points)
@@ -228,18 +254,18 @@ void TQtPrintDevice::DrawRectangle(int x1, int y1, int x2, int y2, int penWidth)
 
 QPoint TQtPrintDevice::PageSize()
 {
-    if (!(m_painter && m_painter->isActive())) {
-        QString error;
-        if (!Prepare(&error))
-            throw EPrintError(error);
-    }
-    const QRect page = m_printer->pageRect(QPrinter::DevicePixel).toRect();
+    QString why;
+    if (!(m_painter && m_painter->isActive()) && !Ready(&why))
+        throw EPrintError(why);
+    const QRect page = Printer().pageRect(QPrinter::DevicePixel).toRect();
     return {page.width(), page.height()};
 }
 
 int TQtPrintDevice::DpiX() const { return m_printer ? m_printer->logicalDpiX() : 0; }
 int TQtPrintDevice::DpiY() const { return m_printer ? m_printer->logicalDpiY() : 0; }
 
+// The paper's edge is the origin (full page): nothing to correct here, while a device whose
+// origin is the printable area's corner reports its margin.
 int TQtPrintDevice::OffsetY() const
 {
     if (!m_printer)

@@ -1,5 +1,4 @@
 #pragma once
-#include <QMarginsF>
 #include <QPageLayout>
 #include <QPoint>
 #include <QSize>
@@ -10,6 +9,8 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryFile;
+class TPrintSystem;
 
 // The process-wide printer the invoice goes to: page set-up that lasts from job to job, one
 // job at a time, text and frames in device pixels with the origin at the printable area's
@@ -30,6 +31,9 @@ public:
     virtual void AbortJob() = 0;
     // True when the printer reports an error during the running job.
     virtual bool Failed(QString* error) const = 0;
+    // Whether a job can go out now: the printer is there, takes jobs and is not stopped; false
+    // with the reason.
+    virtual bool Ready(QString* why) = 0;
 
     virtual void SetFont(const QString& face, int points) = 0;
     virtual int AverageCharWidth() const = 0;                      // of the current font
@@ -52,11 +56,12 @@ TPrintDevice* SetPrintDevice(TPrintDevice* device);
 // The environment variable naming a PDF file that takes the print instead of the printer.
 inline constexpr const char* kPrintPdfVariable = "TALLYRA_PRINT_PDF";
 
-// QPrinter in high resolution on the default (CUPS) printer, or into the PDF file named by
-// TALLYRA_PRINT_PDF. The PDF has no unprintable margins unless given here.
+// QPrinter in high resolution drawing a PDF of the template's paper, measured from the paper's
+// edge: into the file named by TALLYRA_PRINT_PDF, or into a spool file that the print system
+// (CUPS unless given) then takes as one job for its default printer. Both give the same page.
 class TQtPrintDevice final : public TPrintDevice {
 public:
-    explicit TQtPrintDevice(std::function<QString()> defaultPrinterName = {}, QMarginsF pdfMarginsMm = {});
+    explicit TQtPrintDevice(std::shared_ptr<TPrintSystem> system = {});
     ~TQtPrintDevice() override;
 
     void SetPaperSize(int widthMm, int heightMm) override;
@@ -65,6 +70,7 @@ public:
     bool EndJob(QString* error) override;
     void AbortJob() override;
     bool Failed(QString* error) const override;
+    bool Ready(QString* why) override;
     void SetFont(const QString& face, int points) override;
     int AverageCharWidth() const override;
     QSize TextExtent(const QString& text) const override;
@@ -76,15 +82,18 @@ public:
     int OffsetY() const override;
 
 private:
-    // Points the printer at this job's target with the kept page set-up.
+    // The printer with the kept page set-up.
+    QPrinter& Printer();
+    // Points the printer at this job's file; false with the reason when the job cannot go out.
     bool Prepare(QString* error);
     void FinishAborted();
 
-    std::function<QString()> m_defaultPrinterName;
-    QMarginsF m_pdfMargins;
+    std::shared_ptr<TPrintSystem> m_system;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
-    QString m_pdfFile;  // target of the running or last job; empty for the printer
+    QString m_pdfFile;                        // TALLYRA_PRINT_PDF of the running or last job
+    QString m_queue;                          // the printer the running job goes to
+    std::unique_ptr<QTemporaryFile> m_spool;  // the running job's PDF for the printer
     std::optional<QSizeF> m_paperMm;
     std::optional<QPageLayout::Orientation> m_orientation;
     QString m_fontFace;

@@ -24,6 +24,7 @@ int GetPrinterOffsetY() { return PrintDevice().OffsetY(); }
 int GetPrinterDpiX() { return PrintDevice().DpiX(); }
 int GetPrinterDpiY() { return PrintDevice().DpiY(); }
 QPoint GetPrinterPageSize() { return PrintDevice().PageSize(); }
+bool PrinterReady(QString* why) { return PrintDevice().Ready(why); }
 
 void SetPaperSize(int widthMm, int heightMm) { PrintDevice().SetPaperSize(widthMm, heightMm); }
 
@@ -181,7 +182,9 @@ QString PrintRangeError(const TPrintTemplate& tpl, int offX, int offY)
     };
     if (QString x = offset("prtOffX", offX, tpl.PageWidth); !x.isEmpty())
         return x;
-    return offset("prtOffY", offY, tpl.PageHeight);
+    if (QString y = offset("prtOffY", offY, tpl.PageHeight); !y.isEmpty())
+        return y;
+    return ItemsOffPageError(tpl, offX, offY);
 }
 
 bool PrintInvoice(const TPrintTemplate& tpl, int offX, int offY, QString* error)
@@ -201,7 +204,7 @@ void InstallPrintTemplateStore()
     store.LoadFromXML = [](TPrintTemplate& tpl, const QString& fileName, QString* error) {
         return tpl.LoadFromXML(fileName, error);
     };
-    store.SaveToDB = [](TPrintTemplate& tpl, TADODB& db) { return tpl.SaveToDB(db); };
+    store.SaveToDB = [](TPrintTemplate& tpl, TADODB& db, QString* error) { return tpl.SaveToDB(db, error); };
     store.LoadFromDB = [](TPrintTemplate& tpl, TADODB& db) { return tpl.LoadFromDB(db); };
     SetPrintTemplateStore(store);
 }

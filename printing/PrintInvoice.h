@@ -20,10 +20,13 @@ bool PrintInvoice(const TPrintTemplate& tpl, int offX, int offY, QString* error 
 // The same with every item's display name in place of its value.
 bool PrintTestPage(const TPrintTemplate& tpl, int offX, int offY, QString* error = nullptr);
 // Why tpl cannot be printed with these offsets (mm, from "Corvane.ini"): an offset beyond plus
-// or minus the template's page, or a value of the template out of TemplateRangeError's range.
-// Empty when it can. PrintInvoice and PrintTestPage refuse such a job before it starts; the
-// issuing asks first, before anything is stored.
+// or minus the template's page, a value of the template out of TemplateRangeError's range, or an
+// item that the offsets move off the page. Empty when it can. PrintInvoice and PrintTestPage refuse such a job before it starts;
+// the issuing asks first, before anything is stored.
 QString PrintRangeError(const TPrintTemplate& tpl, int offX, int offY);
+// Whether a job can go to the default printer now (PrintDevice's Ready): false with the reason
+// when there is none, or it refuses jobs or is stopped.
+bool PrinterReady(QString* why);
 // The printable page of the default printer in device pixels; raises EPrintError when there
 // is no printer.
 QPoint GetPrinterPageSize();

@@ -3,11 +3,13 @@
 #include "core/Errors.h"
 #include "core/TADODB.h"
 
+#include <QSize>
 #include <QSqlError>
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 TPrintDateItem& TPrintTemplate::Add()
 {
@@ -133,7 +135,7 @@ bool TPrintTemplate::LoadFromDB(TADODB& db)
     }
 }
 
-bool TPrintTemplate::SaveToDB(TADODB& db)
+bool TPrintTemplate::SaveToDB(TADODB& db, QString* error)
 {
     db.Connect();
     try {
@@ -176,7 +178,9 @@ bool TPrintTemplate::SaveToDB(TADODB& db)
             }
         });
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -193,16 +197,68 @@ QString OutOfRange(const QString& what, qint64 value, qint64 low, qint64 high, c
 }
 }  // namespace
 
+namespace {
+// The sheets an item may lie on, in mm as printed: the page turned for landscape ("1") or as its
+// size gives it ("0"); either way round where the template leaves the orientation to the
+// printer; the largest paper where the template gives no size.
+std::vector<QSize> Sheets(const TPrintTemplate& tpl)
+{
+    if (tpl.PageWidth <= 0 || tpl.PageHeight <= 0)
+        return {QSize(kMaxPaperMm, kMaxPaperMm)};
+    const QSize upright(tpl.PageWidth, tpl.PageHeight);
+    if (tpl.PrintWay == u"0")
+        return {upright};
+    if (tpl.PrintWay == u"1")
+        return {upright.transposed()};
+    return {upright, upright.transposed()};
+}
+
+QString ItemOffPage(const TPrintTemplate& tpl, const std::vector<QSize>& sheets, const TPrintDateItem& item, int dx, int dy)
+{
+    const qint64 x = static_cast<qint64>(item.ItemPosX) + dx;
+    const qint64 y = static_cast<qint64>(item.ItemPosY) + dy;
+    int width = 0, height = 0;
+    for (const QSize& sheet : sheets) {
+        if (x >= 0 && x <= sheet.width() && y >= 0 && y <= sheet.height())
+            return {};
+        width = std::max(width, sheet.width());
+        height = std::max(height, sheet.height());
+    }
+    auto axis = [&item](const char* name, qint64 position, int by, int side) {
+        const QString what = ItemLabel(item) + QStringLiteral("的") + QString::fromUtf8(name);
+        if (by == 0)
+            return OutOfRange(what, position, 0, side, " 毫米");
+        return QStringLiteral("%1 %2 加上偏移 %3 后超出纸张（0～%4 毫米）").arg(what).arg(position).arg(by).arg(side);
+    };
+    if (x < 0 || x > width)
+        return axis("横向位置", item.ItemPosX, dx, width);
+    if (y < 0 || y > height)
+        return axis("纵向位置", item.ItemPosY, dy, height);
+    return QStringLiteral("%1的位置（横向 %2、纵向 %3 毫米）不论纸张横放竖放都不在 %4×%5 毫米的纸张上")
+        .arg(ItemLabel(item))
+        .arg(x)
+        .arg(y)
+        .arg(tpl.PageWidth)
+        .arg(tpl.PageHeight);
+}
+}  // namespace
+
+QString ItemsOffPageError(const TPrintTemplate& tpl, int dx, int dy)
+{
+    const std::vector<QSize> sheets = Sheets(tpl);
+    for (int i = 0; i < tpl.Count(); ++i)
+        if (QString off = ItemOffPage(tpl, sheets, tpl.GetItem(i), dx, dy); !off.isEmpty())
+            return off;
+    return {};
+}
+
 QString TemplateRangeError(const TPrintTemplate& tpl, bool fontSizeRequired)
 {
     if (tpl.PageWidth < 0 || tpl.PageWidth > kMaxPaperMm)
         return OutOfRange(QStringLiteral("打印模板的纸张宽度"), tpl.PageWidth, 0, kMaxPaperMm, " 毫米");
     if (tpl.PageHeight < 0 || tpl.PageHeight > kMaxPaperMm)
         return OutOfRange(QStringLiteral("打印模板的纸张高度"), tpl.PageHeight, 0, kMaxPaperMm, " 毫米");
-    // Turned to landscape the sheet's width is its height: either side bounds either position.
-    const int side = std::max(tpl.PageWidth, tpl.PageHeight);
-    const int width = side > 0 ? side : kMaxPaperMm;
-    const int height = width;
+    const std::vector<QSize> sheets = Sheets(tpl);
     for (int i = 0; i < tpl.Count(); ++i) {
         const TPrintDateItem& item = tpl.GetItem(i);
         if ((fontSizeRequired || item.ItemFontSize != 0) &&
@@ -210,10 +266,8 @@ QString TemplateRangeError(const TPrintTemplate& tpl, bool fontSizeRequired)
             return OutOfRange(ItemLabel(item) + QStringLiteral("的字号"), item.ItemFontSize, kMinFontSize, kMaxFontSize, "");
         if (item.ItemMaxLength < 0 || item.ItemMaxLength > kMaxItemLength)
             return OutOfRange(ItemLabel(item) + QStringLiteral("的长度"), item.ItemMaxLength, 0, kMaxItemLength, " 毫米");
-        if (item.ItemPosX < -width || item.ItemPosX > width)
-            return OutOfRange(ItemLabel(item) + QStringLiteral("的横向位置"), item.ItemPosX, -width, width, " 毫米");
-        if (item.ItemPosY < -height || item.ItemPosY > height)
-            return OutOfRange(ItemLabel(item) + QStringLiteral("的纵向位置"), item.ItemPosY, -height, height, " 毫米");
+        if (QString off = ItemOffPage(tpl, sheets, item, 0, 0); !off.isEmpty())
+            return off;
     }
     return {};
 }

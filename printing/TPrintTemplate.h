@@ -45,8 +45,8 @@ public:
     // Replaces the items with the default template stored in the database; on any failure the
     // template is left without items.
     bool LoadFromDB(TADODB& db);
-    // Replaces both template tables by this template in one transaction.
-    bool SaveToDB(TADODB& db);
+    // Replaces both template tables by this template in one transaction; false with the reason.
+    bool SaveToDB(TADODB& db, QString* error = nullptr);
 
     // The template file "PrintTemplate.xml" (GBK). None of them raises. A failed read leaves
     // the template without items and its header as it was, and gives its reason in error; a
@@ -71,9 +71,13 @@ inline constexpr int kMinFontSize = 1;
 inline constexpr int kMaxFontSize = 72;
 inline constexpr int kMaxItemLength = 200;
 
+// Why an item moved by dx, dy mm is not on the sheet as it is printed (turned for landscape "1",
+// either way round where the template leaves the orientation to the printer), naming the item;
+// empty when every one is.
+QString ItemsOffPageError(const TPrintTemplate& tpl, int dx, int dy);
+
 // Why the template cannot be printed, naming the item, the value and the range allowed; empty
-// when it can: paper 0 to kMaxPaperMm, positions within plus or minus the paper's longer side
-// (either orientation; kMaxPaperMm where the template gives no paper), lengths 0 to kMaxItemLength, font sizes
-// kMinFontSize to kMaxFontSize. A font size of 0 (not given in a file) passes unless
+// when it can: paper 0 to kMaxPaperMm, positions on the sheet (ItemsOffPageError), lengths 0 to kMaxItemLength,
+// font sizes kMinFontSize to kMaxFontSize. A font size of 0 (not given in a file) passes unless
 // fontSizeRequired.
 QString TemplateRangeError(const TPrintTemplate& tpl, bool fontSizeRequired);

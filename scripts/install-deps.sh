@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libzip-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
-  poppler-utils python3-openpyxl xvfb xauth
+  libcups2-dev poppler-utils python3-openpyxl xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -152,7 +152,7 @@ struct FakeStore {
             calls << "xml:" + QFileInfo(f).fileName();
             return loadOk;
         };
-        s.SaveToDB = [this](TPrintTemplate&, TADODB&) {
+        s.SaveToDB = [this](TPrintTemplate&, TADODB&, QString*) {
             calls << "save";
             return saveOk;
         };

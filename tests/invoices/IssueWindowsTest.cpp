@@ -156,7 +156,8 @@ TEST_F(IssueWindowsTest, AFailedCheckOrIssueKeepsTheWindowAndItsData)
     w->btnPrt->click();
     Settle();
     ASSERT_FALSE(window.isNull());
-    EXPECT_EQ(dialogs.Texts().last(), QStringLiteral("开票失败！"));
+    EXPECT_EQ(dialogs.Texts().last(),
+              QStringLiteral("开票失败！\n打印失败：无法开始打印作业：") + folder.File(QStringLiteral("missing/invoice.pdf")));
     EXPECT_EQ(w->frameInput1->edtGHDW->text(), QStringLiteral("广州某某贸易有限公司"));
     EXPECT_EQ(DbCount(QStringLiteral("select count(*) from SaleDetail")), 0);
     EXPECT_TRUE(folder.LogMessages().filter(QStringLiteral("开单车销售发票:")).isEmpty());
@@ -451,7 +452,7 @@ TEST_F(IssueWindowsTest, OpeningWithoutStockShowsTheWarningAndIssuesNothing)
     TypeSale(*w->frameInput1, 1);
     dialogs.Clear();
     w->btnPrt->click();
-    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！")});
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！\n发票代码“”或发票号码“”不正确")});
     EXPECT_EQ(DbCount(QStringLiteral("select count(*) from SaleDetail")), 0);
 }
 }  // namespace

@@ -1,3 +1,4 @@
+#include "FakePrintSystem.h"
 #include "IssuingTestData.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
@@ -40,6 +41,7 @@ public:
         EXPECT_TRUE(ConnectionIdle(folder)) << "at the end of the test";
         if (DataBase)
             DataBase->SetBeforeCommitHook({});
+        printer.reset();
         frame.reset();
         context.reset();
     }
@@ -78,6 +80,7 @@ public:
     TScriptedDialogs dialogs;
     std::unique_ptr<TframeInput> frame;
     QString pdf;
+    std::unique_ptr<TFakePrinter> printer;  // the printer instead of the PDF while set
 };
 
 TEST_F(SaveAndPrintTest, StoresAdvancesAndPrintsOneInvoice)
@@ -192,7 +195,7 @@ TEST_F(SaveAndPrintTest, RefusalsBeforeTheTransactionStoreAndPrintNothing)
     PrintTpl->Clear();
     dialogs.Clear();
     EXPECT_FALSE(Issue());
-    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！")});
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！\n没有可用的打印模板")});
     EXPECT_EQ(dialogs.Shown().at(0).kind, TMsgKind::Error);
     EXPECT_FALSE(QFile::exists(pdf));
     ExpectNothingIssued();
@@ -212,7 +215,9 @@ TEST_F(SaveAndPrintTest, RefusesACodeOrNumberThatIsNotOne)
         dialogs.Clear();
         dialogs.AnswerInput(QString::fromLatin1(number));
         EXPECT_FALSE(frame->SaveAndPrint(QStringLiteral("0")));
-        EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！")});  // no paper-number box
+        // No paper-number box.
+        EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！\n发票代码“%1”或发票号码“%2”不正确")
+                                                   .arg(QString::fromLatin1(code), QString::fromLatin1(number))});
     }
     EXPECT_EQ(Rows(), 0);
 }
@@ -221,28 +226,52 @@ struct Fault {
     const char* name;
     std::function<void(SaveAndPrintTest&)> inject;
     std::function<void(SaveAndPrintTest&)> remove;
+    QString reason;  // the box's second line starts with it
+    size_t boxes;    // 1: refused before the paper number was asked; 3: after the load-paper box
 };
 
 TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
 {
+    // The printer as the print system reports it, and the job as it takes it.
+    auto queue = [](std::function<void(TFakePrintSystem&)> set) {
+        return [set](SaveAndPrintTest& t) {
+            t.printer = std::make_unique<TFakePrinter>();
+            set(*t.printer->system);
+        };
+    };
+    const auto noPrinter = [](SaveAndPrintTest& t) { t.printer.reset(); };
     const std::vector<Fault> faults = {
         {"insert",
          [](SaveAndPrintTest&) {
              DbExec(QStringLiteral(
                  "create trigger no_insert before insert on SaleDetail begin select raise(abort,'disk full'); end"));
          },
-         [](SaveAndPrintTest&) { DbExec(QStringLiteral("drop trigger no_insert")); }},
+         [](SaveAndPrintTest&) { DbExec(QStringLiteral("drop trigger no_insert")); }, QStringLiteral("disk full"), 2},
         {"advance fails",
          [](SaveAndPrintTest&) {
              DbExec(QStringLiteral("create trigger no_advance before update on fpkcxx begin select raise(abort,'locked'); end"));
          },
-         [](SaveAndPrintTest&) { DbExec(QStringLiteral("drop trigger no_advance")); }},
+         [](SaveAndPrintTest&) { DbExec(QStringLiteral("drop trigger no_advance")); }, QStringLiteral("locked"), 2},
         {"advance moves two rolls", [](SaveAndPrintTest&) { DbExec(QStringLiteral("insert into fpkcxx select * from fpkcxx")); },
-         [](SaveAndPrintTest&) { DbExec(QStringLiteral("delete from fpkcxx where rowid > 1")); }},
-        {"print fails", [](SaveAndPrintTest& t) { t.PrintIntoMissingFolder(); }, [](SaveAndPrintTest& t) { t.PrintIntoPdf(); }},
+         [](SaveAndPrintTest&) { DbExec(QStringLiteral("delete from fpkcxx where rowid > 1")); },
+         QStringLiteral("发票144001900111-00001001的库存未能更新"), 2},
+        {"print fails", [](SaveAndPrintTest& t) { t.PrintIntoMissingFolder(); }, [](SaveAndPrintTest& t) { t.PrintIntoPdf(); },
+         QStringLiteral("打印失败：无法开始打印作业："), 3},
         {"commit fails",
          [](SaveAndPrintTest&) { DataBase->SetBeforeCommitHook([] { throw std::runtime_error("commit refused"); }); },
-         [](SaveAndPrintTest&) { DataBase->SetBeforeCommitHook({}); }},
+         [](SaveAndPrintTest&) { DataBase->SetBeforeCommitHook({}); },
+         QStringLiteral("发票代码144001900111号码00001001已打印但未能保存，请将该纸质发票登记作废（commit refused）"), 3},
+        {"no printer or no print system", queue([](TFakePrintSystem& s) { s.status = {}; }), noPrinter,
+         QStringLiteral("没有安装打印机！"), 1},
+        {"the queue refuses jobs", queue([](TFakePrintSystem& s) { s.status.acceptingJobs = false; }), noPrinter,
+         QStringLiteral("打印机“Office”不接受打印作业"), 1},
+        {"the queue is paused",
+         queue([](TFakePrintSystem& s) { s.status.stopped = true, s.status.message = QStringLiteral("Paused"); }), noPrinter,
+         QStringLiteral("打印机“Office”已暂停：Paused"), 1},
+        {"the job is refused once sent", queue([](TFakePrintSystem& s) { s.refuseJob = QStringLiteral("Forbidden"); }), noPrinter,
+         QStringLiteral("打印失败：打印机“Office”没有接受打印作业：Forbidden"), 3},
+        {"offsets move an item off the paper", [](SaveAndPrintTest&) { PrtOffX = 40; }, [](SaveAndPrintTest&) { PrtOffX = 0; },
+         QStringLiteral("打印模板项目“jwje3”的横向位置 202 加上偏移 40 后超出纸张（0～241 毫米）"), 1},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -251,16 +280,19 @@ TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
         f.inject(*this);
         dialogs.Clear();
         EXPECT_FALSE(Issue());
-        EXPECT_EQ(dialogs.Texts().last(), QStringLiteral("开票失败！"));
+        EXPECT_EQ(dialogs.Shown().size(), f.boxes);
+        const QString box = dialogs.Texts().last();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("开票失败！\n") + f.reason)) << box.toStdString();
         EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Error);
+        EXPECT_TRUE(folder.LogMessages().contains(QStringLiteral("开票失败：") + box.mid(6))) << box.toStdString();
+        if (printer) {
+            EXPECT_TRUE(printer->system->jobs.empty());
+        }
         f.remove(*this);
         ExpectNothingIssued();
     }
-    // A failed print is not committed; a failed commit names the printed sheet in the log.
-    const QStringList log = folder.LogMessages();
-    EXPECT_TRUE(log.filter(QStringLiteral("已打印但未能保存")).size() == 1) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(
-        log.filter(QStringLiteral("已打印但未能保存")).value(0).contains(QStringLiteral("发票代码144001900111号码00001001")));
+    // A failed print is not committed; a failed commit names the printed sheet.
+    EXPECT_EQ(folder.LogMessages().filter(QStringLiteral("已打印但未能保存")).size(), 1);
 
     // Afterwards the same number issues normally.
     FillValidInvoice(*frame);

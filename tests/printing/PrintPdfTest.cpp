@@ -1,4 +1,5 @@
 // Printing into a PDF and reading every word's position back with pdftotext.
+#include "FakePrintSystem.h"
 #include "PdfPrint.h"
 #include "PdfWords.h"
 #include "printing/PrintDevice.h"
@@ -6,10 +7,12 @@
 #include "printing/PrintPrimitives.h"
 #include "printing/TPrintTemplate.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 constexpr double kToleranceMm = 0.5;
@@ -64,18 +67,35 @@ TEST(PrintPdf, AFilledInvoiceHasEveryValueAtItsPositionPlusTheOffsets)
 {
     TPrintTemplate t = DefaultTemplate();
     FillInvoice(t);
-    TPdfPrint pdf;
-    QString error;
-    ASSERT_TRUE(PrintInvoice(t, 3, -2, &error)) << qPrintable(error);
-    const auto pages = ReadPdfWords(pdf.File());
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_NEAR(pages[0].size.width(), 241, 0.2);
-    EXPECT_NEAR(pages[0].size.height(), 178, 0.2);
-    ExpectEveryItemAt(pages[0], t, 3, -2, false);
-    // The engine number "无" is not printed, nor any display name.
-    EXPECT_TRUE(FindWords(pages[0], QStringLiteral("无")).empty());
-    EXPECT_TRUE(FindWords(pages[0], QStringLiteral("购货单位")).empty());
-    EXPECT_EQ(pages[0].words.size(), 29u);
+    // Into the PDF, and to a printer: the print system gets the same page, measured from the
+    // paper's edge.
+    for (const bool toPrinter : {false, true}) {
+        SCOPED_TRACE(toPrinter ? "printer" : "PDF");
+        TPdfPrint pdf;
+        std::optional<TFakePrinter> printer;
+        if (toPrinter)
+            printer.emplace();
+        QString error;
+        ASSERT_TRUE(PrintInvoice(t, 3, -2, &error)) << qPrintable(error);
+        if (toPrinter) {
+            ASSERT_EQ(printer->system->jobs.size(), 1u);
+            const TFakePrintSystem::TJob& job = printer->system->jobs[0];
+            EXPECT_EQ(job.layout.pageSize().size(QPageSize::Millimeter), QSizeF(241, 178));
+            EXPECT_EQ(job.layout.orientation(), QPageLayout::Portrait);
+            EXPECT_FALSE(QFile::exists(job.file)) << "the spool file is gone";
+            QFile file(pdf.File());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(job.pdf) == job.pdf.size());
+        }
+        const auto pages = ReadPdfWords(pdf.File());
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].size.width(), 241, 0.2);
+        EXPECT_NEAR(pages[0].size.height(), 178, 0.2);
+        ExpectEveryItemAt(pages[0], t, 3, -2, false);
+        // The engine number "无" is not printed, nor any display name.
+        EXPECT_TRUE(FindWords(pages[0], QStringLiteral("无")).empty());
+        EXPECT_TRUE(FindWords(pages[0], QStringLiteral("购货单位")).empty());
+        EXPECT_EQ(pages[0].words.size(), 29u);
+    }
 }
 
 TEST(PrintPdf, LandscapeTurnsTheSheetAndAnUnsetWayKeepsIt)
@@ -99,8 +119,13 @@ TEST(PrintPdf, LandscapeTurnsTheSheetAndAnUnsetWayKeepsIt)
     pages = ReadPdfWords(pdf.File());
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].size.width(), 241, 0.2);
+    // Upright the sheet is 178 mm wide: the items right of that would be off the paper.
     t.PrintWay = QStringLiteral("0");
-    ASSERT_TRUE(PrintInvoice(t, 0, 0, &error));
+    EXPECT_FALSE(PrintInvoice(t, 0, 0, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("的横向位置 190 超出范围（0～178 毫米）"))) << qPrintable(error);
+    for (int i = 0; i < t.Count(); ++i)
+        t.GetItem(i).ItemPosX = std::min(t.GetItem(i).ItemPosX, 150);
+    ASSERT_TRUE(PrintInvoice(t, 0, 0, &error)) << qPrintable(error);
     pages = ReadPdfWords(pdf.File());
     EXPECT_NEAR(pages[0].size.width(), 178, 0.2);
 }

@@ -1,5 +1,6 @@
 // Printing rules on a printer with exact metrics, and every way a print job can fail.
 #include "FakePrintDevice.h"
+#include "FakePrintSystem.h"
 #include "printing/PrintInvoice.h"
 #include "printing/PrintPrimitives.h"
 #include "printing/TPrintTemplate.h"
@@ -224,7 +225,9 @@ TEST(PrintInvoice, EveryFailureIsReportedAndAStartedJobIsAborted)
 TEST(QtPrintDevice, NoPrinterUnwritablePdfAndAbortAreFailures)
 {
     const TPrintTemplate t = ThreeItems();
-    TQtPrintDevice device([] { return QString(); });
+    auto system = std::make_shared<TFakePrintSystem>();
+    system->status = {};
+    TQtPrintDevice device(system);
     TPrintDevice* previous = SetPrintDevice(&device);
     qunsetenv(kPrintPdfVariable);
     QString error;

@@ -35,7 +35,7 @@ bool Load(TPrintTemplate& t, const QByteArray& bytes)
 }
 
 // The template the golden file holds: Chinese texts, an empty display name and description,
-// a negative position and landscape.
+// a negative number and landscape, with a position that only the turned sheet holds.
 TPrintTemplate GoldenTemplate()
 {
     TPrintTemplate t;
@@ -57,8 +57,8 @@ TPrintTemplate GoldenTemplate()
     b.ItemMaxLength = 40;
     b.ItemFontName = QStringLiteral("楷体_GB2312");
     b.ItemFontSize = 9;
-    b.ItemNewLine = 1;
-    b.ItemPosX = -3;
+    b.ItemNewLine = -1;
+    b.ItemPosX = 230;
     b.ItemPosY = 134;
     b.Value = QStringLiteral("not written");
     return t;
@@ -96,8 +96,8 @@ TEST(TemplateXml, WritesTheGoldenFileInGbkAndReadsItBack)
     EXPECT_EQ(back.GetItem(0).ItemDisName, QStringLiteral("购货单位<&>"));
     EXPECT_EQ(back.GetItem(1).ItemDisName, QString()) << "an empty display name reads back";
     EXPECT_EQ(back.GetItem(1).ItemFontName, QStringLiteral("楷体_GB2312"));
-    EXPECT_EQ(back.GetItem(1).ItemPosX, -3);
-    EXPECT_EQ(back.GetItem(1).ItemNewLine, 1);
+    EXPECT_EQ(back.GetItem(1).ItemPosX, 230);
+    EXPECT_EQ(back.GetItem(1).ItemNewLine, -1);
     EXPECT_TRUE(back.GetItem(1).Value.isNull());
 
     // Through a file, replacing what was there.
@@ -142,7 +142,7 @@ TEST(TemplateXml, ReadsByTheFileRules)
     ASSERT_TRUE(
         Load(t, Gbk(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<Other>\n  <PageWidth>1</PageWidth><!-- c -->\n"
                                    "  <PageWidth> 210 </PageWidth><?pi x?><Unknown>x</Unknown>\n"
-                                   "  <Item><ItemName>A</ItemName><ItemDisName>甲</ItemDisName><ItemPrtX>-4</ItemPrtX></Item>\n"
+                                   "  <Item><ItemName>A</ItemName><ItemDisName>甲</ItemDisName><ItemPrtX>4</ItemPrtX></Item>\n"
                                    "  <Item><ItemDisName>无名</ItemDisName></Item>\n"
                                    "  <Item><ItemName>B</ItemName><ItemName>second</ItemName><Extra/></Item>\n"
                                    "  <Item><ItemName>C</ItemName></Item>\n</Other>"))));
@@ -153,7 +153,7 @@ TEST(TemplateXml, ReadsByTheFileRules)
     EXPECT_EQ(t.TmpDetail, QStringLiteral("A,B,C"));
     ASSERT_EQ(t.Count(), 4);
     EXPECT_EQ(t.GetItem(0).ItemDisName, QStringLiteral("甲"));
-    EXPECT_EQ(t.GetItem(0).ItemPosX, -4);
+    EXPECT_EQ(t.GetItem(0).ItemPosX, 4);
     EXPECT_EQ(t.GetItem(1).ItemName, QString());
     EXPECT_EQ(t.GetItem(2).ItemName, QStringLiteral("B"));
     EXPECT_EQ(t.GetItem(3).ItemDisName, QString());

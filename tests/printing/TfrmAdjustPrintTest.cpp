@@ -1,4 +1,5 @@
 // The print fine-tuning window, driven through its controls.
+#include "FakePrintSystem.h"
 #include "PdfPrint.h"
 #include "PdfWords.h"
 #include "ProgramFolder.h"
@@ -218,12 +219,12 @@ TEST_F(AdjustPrint, TestPrintShowsTheTypedOffsetsAndKeepsThemOnlyWhenAnsweredYes
 
 TEST_F(AdjustPrint, AFailedTestPrintIsReportedAndAsksNothing)
 {
-    TQtPrintDevice noPrinter([] { return QString(); });
-    TPrintDevice* previous = SetPrintDevice(&noPrinter);
-    qunsetenv(kPrintPdfVariable);
-    Type(QStringLiteral("1"), QStringLiteral("1"));
-    Click(window->btnPrtTest);
-    SetPrintDevice(previous);
+    {
+        TFakePrinter noPrinter;
+        noPrinter.system->status = {};
+        Type(QStringLiteral("1"), QStringLiteral("1"));
+        Click(window->btnPrtTest);
+    }
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
     EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("打印失败！\n没有安装打印机！"));

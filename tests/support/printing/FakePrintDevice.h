@@ -26,6 +26,7 @@ public:
     QPoint page{2800, 2000};
     bool failBegin = false;
     bool failEnd = false;
+    QString notReady;         // Ready() refuses with this reason
     int failAfterDraws = -1;  // Failed() reports an error once this many texts are drawn
     int throwAtDraw = -1;     // DrawText raises on this draw (0-based)
 
@@ -64,6 +65,12 @@ public:
             return true;
         }
         return false;
+    }
+    bool Ready(QString* why) override
+    {
+        if (!notReady.isEmpty())
+            *why = notReady;
+        return notReady.isEmpty();
     }
     void SetFont(const QString&, int points) override { m_points = points; }
     int AverageCharWidth() const override { return 2 * m_points; }
