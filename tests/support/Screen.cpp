@@ -67,55 +67,39 @@ QScreen* TestScreen(const char* name)
     return nullptr;
 }
 
-namespace {
-// The part of w the clerk sees, in its own coordinates: its rectangle cut by its parents'.
-QRect SeenPart(const QWidget* w)
+bool InView(const QWidget* widget)
 {
-    if (w->isWindow())
-        return w->rect();
-    return w->rect() & SeenPart(w->parentWidget()).translated(-w->pos());
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget())
+        if (!w->parentWidget()->rect().contains(QRect(widget->mapTo(w->parentWidget(), QPoint()), widget->size())))
+            return false;
+    return true;
 }
-
-// The shifts of a widget that scrolling can still give, in pixels along one direction.
-struct TShifts {
-    int least = 0;
-    int most = 0;
-};
-
-// Adds what a scroll bar can do: moved from its value to v, it shifts its content by value − v.
-void AddScrolling(TShifts& shifts, const QScrollBar* bar)
-{
-    if (!bar->isVisible())
-        return;
-    shifts.least += bar->value() - bar->maximum();
-    shifts.most += bar->value() - bar->minimum();
-}
-
-// Keeps the shifts that put [pos, pos + size) inside [0, room); false when none is left.
-bool KeepWithin(TShifts& shifts, int pos, int size, int room)
-{
-    shifts.least = std::max(shifts.least, -pos);
-    shifts.most = std::min(shifts.most, room - size - pos);
-    return shifts.least <= shifts.most;
-}
-}  // namespace
-
-bool InView(const QWidget* widget) { return SeenPart(widget) == widget->rect(); }
 
 bool Reachable(const QWidget* widget)
 {
+    // The shifts, across and down, that the scroll areas around the widget can still give it: a
+    // scroll bar moved from its value to v shifts its content by value − v.
+    int least[2] = {0, 0};
+    int most[2] = {0, 0};
     QRect r = widget->rect();
-    TShifts x, y;
     for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
         const QWidget* parent = w->parentWidget();
         r.translate(w->pos());
         const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-        if (area && area->viewport() == parent) {
-            AddScrolling(x, area->horizontalScrollBar());
-            AddScrolling(y, area->verticalScrollBar());
+        const bool scrolls = area && area->viewport() == parent;
+        const int pos[2] = {r.x(), r.y()}, size[2] = {r.width(), r.height()}, room[2] = {parent->width(), parent->height()};
+        for (int d = 0; d < 2; ++d) {
+            const QScrollBar* bar = !scrolls ? nullptr : d == 0 ? area->horizontalScrollBar() : area->verticalScrollBar();
+            if (bar && bar->isVisible()) {
+                least[d] += bar->value() - bar->maximum();
+                most[d] += bar->value() - bar->minimum();
+            }
+            // Only the shifts that leave it whole inside its parent.
+            least[d] = std::max(least[d], -pos[d]);
+            most[d] = std::min(most[d], room[d] - size[d] - pos[d]);
+            if (least[d] > most[d])
+                return false;
         }
-        if (!KeepWithin(x, r.x(), r.width(), parent->width()) || !KeepWithin(y, r.y(), r.height(), parent->height()))
-            return false;
     }
     return true;
 }
