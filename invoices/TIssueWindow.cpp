@@ -50,6 +50,7 @@ TIssueWindow::TIssueWindow(const TKind& kind, QWidget* parent) : QWidget(parent)
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(frameInput1);
     panel->addWidget(Panel2);
+    ScrollingPanel(this, Panel1);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { Guarded([this] { btnAddClick(); }); });
     connect(btnPrt, &QPushButton::clicked, this, [this] { Guarded([this] { btnPrtClick(); }); });
@@ -105,9 +106,9 @@ void TIssueWindow::btnCloseClick() { close(); }
 
 void TIssueWindow::FormResize()
 {
-    // The panel takes the size its contents ask for (the texts shown may have changed).
+    // The panel takes the size its contents ask for (the texts shown may have changed); its
+    // scroll area centres it, or keeps its corner in view in a window smaller than the image.
     Panel1->resize(Panel1->sizeHint());
-    CentrePanel(this, Panel1);
 }
 
 bool TIssueWindow::frameInput1edtSKRKeyDown(QKeyEvent* key)

@@ -231,16 +231,23 @@ QList<QWidget*> TframeInput::EntryControls() const
 
 void TframeInput::ReserveRoomForLongestValues()
 {
-    // A field's length counts GBK bytes: Chinese text takes two a character, numbers and codes
-    // (digits and capitals) one.
+    // A field's length counts GBK bytes: a Chinese character takes two, a digit or a capital
+    // one. A name or a place may be written in Chinese or in digits; a number or a code in
+    // digits and capitals.
     const QFontMetricsF metrics(edtGHDW->font());
-    const double hanzi = metrics.horizontalAdvance(QStringLiteral("汉"));
-    const double code = std::max(metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10,
-                                 metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26);
+    auto widest = [&metrics](const QString& chars) {
+        double w = 0;
+        for (const QChar c : chars)
+            w = std::max(w, metrics.horizontalAdvance(c));
+        return w;
+    };
+    const double digit = widest(QStringLiteral("0123456789"));
+    const double nameByte = std::max(widest(QStringLiteral("汉（")) / 2, digit);
+    const double codeByte = std::max(digit, metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26);
     const struct {
         QLineEdit* edit;
         int bytes;
-        bool chinese;
+        bool name;
     } fields[] = {
         {edtGHDW, 90, true},     {edtGHDWID, 25, false}, {edtCD, 40, true},     {edtHGZHM, 40, false},
         {edtJKZMHM, 100, false}, {edtSJDHM, 100, false}, {edtCJHM, 17, false},  {edtDJ, 10, false},
@@ -248,7 +255,7 @@ void TframeInput::ReserveRoomForLongestValues()
         {edtJWJE1, 10, false},   {edtJWJE2, 10, false},  {edtJWJE3, 10, false}, {edtSKR, 10, true},
     };
     for (const auto& f : fields)
-        ReserveTextWidth(f.edit, int(std::ceil(f.chinese ? f.bytes / 2 * hanzi : f.bytes * code)));
+        ReserveTextWidth(f.edit, int(std::ceil(f.bytes * (f.name ? nameByte : codeByte))));
 }
 
 void TframeInput::BuildLayout()
@@ -293,21 +300,24 @@ void TframeInput::BuildLayout()
     g->setSpacing(0);
     auto put = [g](QWidget* w, int row, int col, int span = 1, int rows = 1) { g->addWidget(w, row, col, rows, span); };
     int r = 0;
+    // The buyer runs up to ninety digits, the import certificates up to a hundred characters:
+    // a line each.
     put(CaptionCell(this, QStringLiteral("购货单位(人)")), r, 0, 2);
-    put(Cell(this, edtGHDW), r, 2, 5);
-    put(CaptionCell(this, QStringLiteral("身份证号码/\n组织机构代码")), r, 7, 2);
-    put(Cell(this, edtGHDWID), r, 9, 3);
+    put(Cell(this, edtGHDW), r, 2, 10);
     ++r;
-    put(CaptionCell(this, QStringLiteral("车辆类型")), r, 0, 2);
-    put(Cell(this, cmbCLLX), r, 2, 2);
-    put(CaptionCell(this, QStringLiteral("厂牌型号")), r, 4);
-    put(Cell(this, cmbCPXH), r, 5, 3);
-    put(CaptionCell(this, QStringLiteral("产地")), r, 8);
-    put(Cell(this, edtCD), r, 9, 3);
+    put(CaptionCell(this, QStringLiteral("身份证号码/\n组织机构代码")), r, 0, 2);
+    put(Cell(this, edtGHDWID), r, 2, 3);
+    put(CaptionCell(this, QStringLiteral("车辆类型")), r, 5);
+    put(Cell(this, cmbCLLX), r, 6, 2);
+    put(CaptionCell(this, QStringLiteral("厂牌型号")), r, 8);
+    put(Cell(this, cmbCPXH), r, 9, 3);
     ++r;
-    // The certificate numbers run up to a hundred characters: a line each.
-    const std::pair<const char*, QLineEdit*> certificates[] = {
-        {"合格证号", edtHGZHM}, {"进口证明书号", edtJKZMHM}, {"商检单号", edtSJDHM}};
+    put(CaptionCell(this, QStringLiteral("产地")), r, 0, 2);
+    put(Cell(this, edtCD), r, 2, 4);
+    put(CaptionCell(this, QStringLiteral("合格证号")), r, 6, 2);
+    put(Cell(this, edtHGZHM), r, 8, 4);
+    ++r;
+    const std::pair<const char*, QLineEdit*> certificates[] = {{"进口证明书号", edtJKZMHM}, {"商检单号", edtSJDHM}};
     for (const auto& [caption, edit] : certificates) {
         put(CaptionCell(this, QString::fromUtf8(caption)), r, 0, 2);
         put(Cell(this, edit), r, 2, 10);

@@ -80,6 +80,7 @@ TfrmCHInv::TfrmCHInv(QWidget* parent) : QWidget(parent)
     panel->setSpacing(0);
     panel->addWidget(Panel2);
     panel->addWidget(frameInput1);
+    ScrollingPanel(this, Panel1);
     setTabOrder(edtInput, btnQry);
     setTabOrder(btnQry, btnPrt);
     setTabOrder(btnPrt, btnClose);
@@ -231,8 +232,8 @@ void TfrmCHInv::btnCloseClick() { close(); }
 
 void TfrmCHInv::FormResize()
 {
+    // Centred by its scroll area, or from the corner on in a window smaller than the image.
     Panel1->resize(Panel1->sizeHint());
-    CentrePanel(this, Panel1);
 }
 
 void TfrmCHInv::showEvent(QShowEvent* event)

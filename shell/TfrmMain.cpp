@@ -470,6 +470,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     MDIClient = new QMdiArea(this);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
     MDIClient->viewport()->installEventFilter(this);
+    // A window larger than the workspace (a small screen) is reached by scrolling, as in a
+    // Windows MDI client; its top-left corner is placed in view.
+    MDIClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MDIClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(MDIClient);
     Image1 = LoadPicture(QStringLiteral("main"));
 
@@ -807,9 +811,13 @@ void TfrmMain::AddChild(QWidget* child, QAction* action)
         frame->showMaximized();
     } else {
         frame->show();
-        // The frame around the window's own size, whole in the work area, in its middle.
+        // The frame around the window's own size, whole in the work area, in its middle; never
+        // smaller than the window can be (a larger one keeps its corner in view and scrolls).
         const QSize area = MDIClient->viewport()->size();
-        frame->resize((frame->size() + size - child->size()).boundedTo(area).expandedTo(frame->minimumSize()));
+        frame->resize((frame->size() + size - child->size())
+                          .boundedTo(area)
+                          .expandedTo(frame->minimumSize())
+                          .expandedTo(frame->minimumSizeHint()));
         frame->move(CentredCorner(area, frame->size(), TOverhang::KeepCorner));
     }
     MDIClient->setActiveSubWindow(frame);

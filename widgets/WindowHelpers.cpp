@@ -2,10 +2,14 @@
 
 #include "Pictures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -20,6 +24,90 @@ QPoint CentredCorner(const QSize& outer, const QSize& inner, TOverhang overhang)
 void CentrePanel(const QWidget* form, QWidget* panel, TOverhang overhang)
 {
     panel->move(CentredCorner(form->size(), panel->size(), overhang));
+}
+
+namespace {
+// A scroll area over a room as large as its viewport and never smaller than the panel, in which
+// the panel is centred. It lays out the scroll bars a new size needs at once (Qt waits for the
+// next turn of the event loop), so that the panel is placed for the room it ends up with.
+class TPanelScrollArea : public QScrollArea {
+public:
+    TPanelScrollArea(QWidget* form, QWidget* panel) : QScrollArea(form), m_panel(panel)
+    {
+        auto* room = new QWidget;
+        room->setObjectName(QStringLiteral("room"));
+        panel->setParent(room);
+        panel->show();
+        room->setMinimumSize(panel->size());
+        setWidgetResizable(true);
+        setWidget(room);
+        panel->installEventFilter(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        LayOut();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool done = QScrollArea::eventFilter(watched, event);
+        if (event->type() == QEvent::Resize && (watched == m_panel || watched == widget())) {
+            if (watched == m_panel) {
+                widget()->setMinimumSize(m_panel->size());
+                LayOut();
+            }
+            CentrePanel(widget(), m_panel, TOverhang::KeepCorner);
+        }
+        return done;
+    }
+
+private:
+    void LayOut()
+    {
+        QEvent request(QEvent::LayoutRequest);
+        QScrollArea::event(&request);
+    }
+
+    QWidget* m_panel;
+};
+
+// Scrolls each scroll area around widget, the innermost first, until the widget is in view (as
+// far as it fits); the workspace around a window taller than itself is one of them.
+void ScrollIntoView(QWidget* widget)
+{
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+        if (!area || area->viewport() != p)
+            continue;
+        const QRect r(widget->mapTo(p, QPoint()), widget->size());
+        auto bring = [](QScrollBar* bar, int first, int last, int room) {
+            if (first < 0)
+                bar->setValue(bar->value() + first);
+            else if (last >= room)
+                bar->setValue(bar->value() + std::min(last - room + 1, first));
+        };
+        bring(area->horizontalScrollBar(), r.left(), r.right(), p->width());
+        bring(area->verticalScrollBar(), r.top(), r.bottom(), p->height());
+    }
+}
+}  // namespace
+
+QScrollArea* ScrollingPanel(QWidget* form, QWidget* panel)
+{
+    auto* area = new TPanelScrollArea(form, panel);
+    area->setObjectName(QStringLiteral("scrollingPanel"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the area
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        if (now && area->widget()->isAncestorOf(now))
+            ScrollIntoView(now);
+    });
+    return area;
 }
 
 void SetMinimiseOnlyTitleBar(QWidget* window)

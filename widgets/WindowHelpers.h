@@ -6,6 +6,7 @@
 
 class QLabel;
 class QScreen;
+class QScrollArea;
 class QWidget;
 
 // w with name as its object name, as a window names its controls.
@@ -25,6 +26,12 @@ QPoint CentredCorner(const QSize& outer, const QSize& inner, TOverhang overhang 
 
 // Keeps a work window's main panel centred in it: left and top := (form − panel) div 2.
 void CentrePanel(const QWidget* form, QWidget* panel, TOverhang overhang = TOverhang::BothSides);
+
+// Puts a work window's main panel into a scroll area that fills the window. While the window is
+// large enough the panel is centred in it as CentrePanel centres it; where the window is
+// smaller, the panel's top-left corner stays in view and scroll bars reach the rest, and a
+// field that takes the focus is scrolled into view. The panel keeps the size it is given.
+QScrollArea* ScrollingPanel(QWidget* form, QWidget* panel);
 
 // Gives a window the title bar of the system menu and the minimise box only (no maximise box;
 // the close box stays, as closing stays on the system menu).

@@ -7,9 +7,12 @@
 #include "core/Globals.h"
 #include "core/TADODB.h"
 #include "invoices/TframeInput.h"
+#include "invoices/TfrmCHInv.h"
+#include "invoices/TfrmInvDetail.h"
 #include "invoices/TfrmMKNormalInv.h"
 #include "invoices/TfrmPLMKInv.h"
 #include "invoices/TIssueWindow.h"
+#include "invoices/TfrmYKJFPGL.h"
 #include "printing/TPrintTemplate.h"
 #include "widgets/QtDialogs.h"
 #include "widgets/TfrmInput.h"
@@ -26,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -395,53 +399,70 @@ int TextRoom(const QLineEdit* e)
     return contents.width() - e->textMargins().left() - e->textMargins().right() - 2 * 2;
 }
 
-// A value of n GBK bytes: Chinese text of n / 2 characters, or n characters of digits and
-// capitals.
-QString Chinese(int bytes)
+// The widest values of n GBK bytes a field takes: a name or a place in Chinese (two bytes a
+// character) or in digits, a number or a code in digits or in digits and capitals.
+QStringList WidestValues(int bytes, bool name)
 {
-    const QString text = QStringLiteral("广东省广州市天河区某某汽车贸易服务有限责任公司车辆购置税代办欧阳王出纳");
-    return QString(text + text).left(bytes / 2);
+    const QString chinese = QStringLiteral("广东省广州市天河区某某汽车贸易服务有限责任公司车辆购置税代办欧阳王出纳");
+    const QString digits = QStringLiteral("0123456789").repeated(10).left(bytes);
+    if (name)
+        return {QString(chinese + chinese).left(bytes / 2), digits};
+    return {digits, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(3).left(bytes)};
 }
-QString Code(int bytes) { return QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(3).left(bytes); }
+
+// Every entry field of an invoice image shows each of its widest values whole: the text, in
+// the field's own font, fits the room the field leaves for its text.
+void ExpectEveryFieldShowsItsWidestValues(const TframeInput& f, const char* window)
+{
+    const struct {
+        QLineEdit* edit;
+        int bytes;
+        bool name;
+    } fields[] = {
+        {f.edtGHDW, 90, true},     {f.edtGHDWID, 25, false}, {f.edtCD, 40, true},     {f.edtHGZHM, 40, false},
+        {f.edtJKZMHM, 100, false}, {f.edtSJDHM, 100, false}, {f.edtCJHM, 17, false},  {f.edtDJ, 10, false},
+        {f.edtHTDH, 16, false},    {f.edtJWFY1, 20, true},   {f.edtJWFY2, 20, true},  {f.edtJWFY3, 20, true},
+        {f.edtJWJE1, 10, false},   {f.edtJWJE2, 10, false},  {f.edtJWJE3, 10, false}, {f.edtSKR, 10, true},
+    };
+    for (const auto& field : fields)
+        for (const QString& value : WidestValues(field.bytes, field.name)) {
+            field.edit->setText(value);
+            EXPECT_EQ(field.edit->text(), value) << "set whole: " << field.edit->objectName().toStdString();
+            const int width = field.edit->fontMetrics().horizontalAdvance(value);
+            EXPECT_LE(width + 1, TextRoom(field.edit))
+                << window << ' ' << field.edit->objectName().toStdString() << ' ' << value.toStdString();
+        }
+    EXPECT_EQ(std::size(fields) + 3, size_t(f.EntryControls().size())) << "every edit of the image, the three lists aside";
+}
 }  // namespace
 
 TEST_F(IssuingAtTheKeyboard, EveryFieldShowsItsLongestValueWhole)
 {
-    auto* w = Through<TIssueWindow>(main->KJZCFP);
-    ASSERT_NE(w, nullptr);
-    TframeInput& f = *w->frameInput1;
-    const struct {
-        QLineEdit* edit;
-        QString value;
-    } fields[] = {
-        {f.edtGHDW, Chinese(90)},
-        {f.edtGHDWID, Code(25)},
-        {f.edtCD, Chinese(40)},
-        {f.edtHGZHM, Code(40)},
-        {f.edtJKZMHM, Code(100)},
-        {f.edtSJDHM, Code(100)},
-        {f.edtCJHM, QStringLiteral("LSVAB2B3000000001")},
-        {f.edtDJ, QStringLiteral("9999999.99")},
-        {f.edtHTDH, Code(16)},
-        {f.edtJWFY1, Chinese(20)},
-        {f.edtJWFY2, Chinese(20)},
-        {f.edtJWFY3, Chinese(20)},
-        {f.edtJWJE1, QStringLiteral("9999999.99")},
-        {f.edtJWJE2, QStringLiteral("9999999.99")},
-        {f.edtJWJE3, QStringLiteral("9999999.99")},
-        {f.edtSKR, Chinese(10)},
-    };
-    for (const auto& field : fields) {
-        field.edit->setText(field.value);
-        EXPECT_EQ(field.edit->text(), field.value) << "typed whole: " << field.edit->objectName().toStdString();
-        const int width = field.edit->fontMetrics().horizontalAdvance(field.value);
-        EXPECT_LE(width + 1, TextRoom(field.edit)) << field.edit->objectName().toStdString();
+    for (QAction* action : {main->KJZCFP, main->PLKJFP}) {
+        auto* w = Through<TIssueWindow>(action);
+        ASSERT_NE(w, nullptr);
+        ExpectEveryFieldShowsItsWidestValues(*w->frameInput1, w->metaObject()->className());
+        // The window shows the whole image and stays whole in the workspace.
+        QWidget* frame = w->parentWidget();
+        EXPECT_TRUE(w->rect().contains(w->Panel1->geometry()));
+        EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(frame->geometry()));
     }
-    EXPECT_EQ(std::size(fields) + 3, size_t(f.EntryControls().size())) << "every edit of the image, the three lists aside";
-    // The window shows the whole image and stays whole in the workspace.
-    QWidget* frame = w->parentWidget();
-    EXPECT_TRUE(w->rect().contains(w->Panel1->geometry()));
-    EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(frame->geometry()));
+    auto* negative = Through<TfrmCHInv>(main->FSFPKJ);
+    ASSERT_NE(negative, nullptr);
+    ExpectEveryFieldShowsItsWidestValues(*negative->frameInput1, "TfrmCHInv");
+
+    AddSale(QStringLiteral("00000001"), QStringLiteral("0"), QStringLiteral("2026-03-01 09:00:00"));
+    auto* issued = Through<TfrmYKJFPGL>(main->YKFPGL);
+    ASSERT_NE(issued, nullptr);
+    issued->btnQry->click();
+    ClickRow(issued->dbgSale, 0);
+    const QPoint at = issued->dbgSale->visualRect(issued->dsSale->index(0, 0)).center();
+    EXPECT_TRUE(WhileModal([&] { QTest::mouseDClick(issued->dbgSale->viewport(), Qt::LeftButton, {}, at); },
+                           [](QWidget* up) {
+                               auto* detail = qobject_cast<TfrmInvDetail*>(up);
+                               ASSERT_NE(detail, nullptr);
+                               ExpectEveryFieldShowsItsWidestValues(*detail->frameInput1, "TfrmInvDetail");
+                           }));
 }
 
 TEST_F(IssueWindowsTest, OpeningWithoutStockShowsTheWarningAndIssuesNothing)

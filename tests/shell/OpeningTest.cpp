@@ -12,6 +12,7 @@
 #include "shell/TfrmUpdate.h"
 #include "widgets/Pictures.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -330,6 +331,72 @@ TEST_F(ReadyMainWindow, TheInvoiceImageComesUpLaidOutAsItStays)
     window->btnAdd->click();
     EXPECT_EQ(window->Panel1->size(), first);
 }
+
+// The main window on a laptop of 1366 x 768 at 125 %: 1093 x 614 logical pixels.
+class OnALaptop : public ReadyMainWindow {
+protected:
+    void SetUp() override
+    {
+        ReadyMainWindow::SetUp();
+        ASSERT_NE(laptop, nullptr);
+        main->windowHandle()->setScreen(laptop);
+        main->setGeometry(laptop->availableGeometry());
+        main->showMaximized();
+        QApplication::processEvents();
+        ASSERT_EQ(main->screen(), laptop);
+    }
+    QScreen* const laptop = TestScreen("laptop");
+};
+
+class OpeningOnALaptop : public OnALaptop, public ::testing::WithParamInterface<TOpeningRow> {};
+
+// Every window can be worked with the mouse: each of its buttons is in view or scrolls into it.
+TEST_P(OpeningOnALaptop, EveryButtonIsInViewOrScrollsIntoIt)
+{
+    QAction* action = Action(GetParam().action);
+    ASSERT_NE(action, nullptr);
+    auto inspect = [](QWidget* window) {
+        int buttons = 0;
+        for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(window)) {
+                ++buttons;
+                EXPECT_TRUE(Reachable(b)) << b->objectName().toStdString() << ' ' << b->text().toStdString();
+            }
+        EXPECT_GT(buttons, 0);
+    };
+    // A box is placed by its own rules; it must fit on the screen.
+    if (WhileModal([action] { action->trigger(); },
+                   [&](QWidget* up) {
+                       EXPECT_TRUE(
+                           QRect(QPoint(), laptop->availableSize()).contains(QRect(QPoint(), up->frameGeometry().size())));
+                       inspect(up);
+                   }))
+        return;
+    ASSERT_EQ(main->OpenChildren().size(), 1);
+    inspect(main->OpenChildren().first());
+}
+
+// Enter walks the invoice, and Tab on to its buttons, with each field it reaches in view.
+TEST_F(OnALaptop, TheKeysBringEachFieldOfTheInvoiceIntoView)
+{
+    auto* window = Through<TIssueWindow>(Action("KJZCFP"));
+    ASSERT_NE(window, nullptr);
+    const QList<QWidget*> fields = window->frameInput1->EntryControls();
+    for (QWidget* field : fields) {
+        if (field != fields.first())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        EXPECT_TRUE(InView(field)) << field->objectName().toStdString();
+    }
+    for (QWidget* button : std::initializer_list<QWidget*>{window->btnAdd, window->btnPrt, window->btnClose}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        EXPECT_TRUE(InView(button)) << button->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, OpeningOnALaptop, ::testing::ValuesIn(kOpenings),
+                         [](const ::testing::TestParamInfo<TOpeningRow>& info) { return std::string(info.param.action); });
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, Opening, ::testing::ValuesIn(kOpenings),
                          [](const ::testing::TestParamInfo<TOpeningRow>& info) { return std::string(info.param.action); });

@@ -41,11 +41,13 @@ class FreshContextListener : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
-    // A desk screen of 1024 x 768 at 96 dpi.
+    // A desk screen of 1024 x 768 at 96 dpi, the primary one, and beside it a laptop of 1093 x 614.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TALLYRA_TEST_SCREEN);
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("LANG", "C.UTF-8");
+    // The fonts follow the desktop's language (fontconfig reads LANG): TALLYRA_TEST_LANG runs the
+    // tests on another desktop, zh_CN.UTF-8 for a clerk's. Locale and number formats stay C.
+    qputenv("LANG", qEnvironmentVariableIsEmpty("TALLYRA_TEST_LANG") ? QByteArray("C.UTF-8") : qgetenv("TALLYRA_TEST_LANG"));
     qputenv("TZ", "UTC");
     std::setlocale(LC_ALL, "C.UTF-8");
     QApplication app(argc, argv);
