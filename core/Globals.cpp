@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include "Common.h"
+#include "DatabaseError.h"
 #include "Errors.h"
 #include "Settings.h"
 #include "TADODB.h"
@@ -72,8 +73,9 @@ void CreateMissingIndexes()
         if (existing.contains(QLatin1String(name), Qt::CaseInsensitive))
             continue;
         const bool created = q.exec(QLatin1String(statement));
-        const QString line = created ? QStringLiteral("创建索引%1").arg(QLatin1String(name))
-                                     : QStringLiteral("无法创建索引%1：%2").arg(QLatin1String(name), q.lastError().text());
+        const QString line = created
+                                 ? QStringLiteral("创建索引%1").arg(QLatin1String(name))
+                                 : QStringLiteral("无法创建索引%1：%2").arg(QLatin1String(name), DatabaseReason(q.lastError()));
         q.finish();
         WriteLogLine(line);
     }
@@ -155,9 +157,14 @@ bool InitGlobals()
     if (Store().Create)
         PrintTpl = Store().Create();
 
-    // Running on without a database would let the clerk work with nothing stored.
-    if (!DataBase->Connect())
-        throw EStartupError(QStringLiteral("无法打开数据库文件：%1").arg(QDir::toNativeSeparators(dbFile)));
+    // Running on without a database would let the clerk work with nothing stored. A file that
+    // is there and was refused is named in the log too.
+    if (!DataBase->Connect()) {
+        const QString failure = DataBase->ConnectFailure();
+        if (QFileInfo(dbFile).isFile())
+            WriteLogLine(QString(failure).replace(u'\n', QStringLiteral("，")));
+        throw EStartupError(failure);
+    }
     CreateMissingIndexes();
 
     if (QFileInfo::exists(AppPath + QStringLiteral("update.sql")))

@@ -48,7 +48,9 @@ struct TUpdateFileOps {
 TUpdateFileOps SetUpdateFileOps(const TUpdateFileOps& ops);
 
 // Builds the context. Raises EStartupError when the log folder or the database cannot be
-// used (the entry reports it and ends). False when the car types or models did not load.
+// used (the entry reports it and ends): a database file that is there and is refused (damaged,
+// another program's) is named in the log too, and nothing is written into it. False when the
+// car types or models did not load.
 bool InitGlobals();
 void FreeGlobals();
 bool ApplyUpdateSQL();

@@ -342,7 +342,9 @@ TEST(InitGlobals, GoesOnWithADatabaseThatCannotTakeTheIndexes)
     const QStringList failed = IndexLines(folder.LogMessages(), QStringLiteral("无法创建索引"));
     ASSERT_EQ(size_t(failed.size()), indexes);
     for (const QString& line : failed)
-        EXPECT_TRUE(line.contains(QStringLiteral("：attempt to write a readonly database"))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("：数据库文件只读：") + folder.DatabaseFile() +
+                                  QStringLiteral("（attempt to write a readonly database）")))
+            << line.toStdString();
     EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("无法创建索引SaleDetail_month_point_number："));
     }));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -318,4 +319,73 @@ TEST(TADODBConnect, NeverCreatesAMissingFileAndRefusesNonDatabases)
     folder.WriteFile(QStringLiteral("db/Corvane.db"), QByteArray(4096, 'x'));
     EXPECT_FALSE(db.Connect());
     EXPECT_FALSE(db.Connected());
+}
+
+namespace {
+QString FailureOf(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const EDatabaseError& e) {
+        return e.Text();
+    }
+    return QStringLiteral("<no failure>");
+}
+}  // namespace
+
+// A failure of the file reaches the caller with its cause first, whichever way the statement
+// went to SQLite; a statement's own fault keeps SQLite's words alone.
+TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
+{
+    const QString file = folder.DatabaseFile();
+    const QString big = QStringLiteral("insert into SCCJ(cpxh) values(hex(zeroblob(100000)))");
+    sqlite3* other = nullptr;
+    const struct {
+        const char* name;
+        std::function<QString()> failure;
+        QString expected;
+    } cases[] = {
+        {"a statement's own fault", [&] { return FailureOf([&] { db.Run(QStringLiteral("select * from nosuch")); }); },
+         QStringLiteral("no such table: nosuch")},
+        {"read-only",
+         [&] {
+             db.Run(QStringLiteral("PRAGMA query_only=1"));
+             const QString text = FailureOf([&] { db.Run(big); });
+             db.Run(QStringLiteral("PRAGMA query_only=0"));
+             return text;
+         },
+         QStringLiteral("数据库文件只读：") + file + QStringLiteral("（attempt to write a readonly database）")},
+        {"held by another program",
+         [&] {
+             sqlite3_open(file.toUtf8().constData(), &other);
+             sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr);
+             db.Run(QStringLiteral("PRAGMA busy_timeout=0"));
+             const QString text = FailureOf([&] { db.Run(big); });
+             sqlite3_close_v2(other);  // its transaction rolls back
+             return text;
+         },
+         QStringLiteral("数据库正被其他程序使用（database is locked）")},
+        {"a full disk",
+         [&] {
+             db.Run(QStringLiteral("PRAGMA max_page_count=1"));  // as many pages as the file has
+             return db.ExecSQL(big) == TADODB::kFailed ? db.LastErrorText() : QStringLiteral("<stored>");
+         },
+         QStringLiteral("磁盘空间不足（database or disk is full）")},
+        {"an I/O error of a write, by its extended code",
+         [&] { return DatabaseReason(SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error"), file); },
+         QStringLiteral("读写数据库文件出错（disk I/O error）")},
+        {"a damaged page, read straight from the engine",
+         [&] {
+             db.Close();
+             folder.DamageTable(QStringLiteral("CLLX"));
+             EXPECT_TRUE(db.Connect()) << "the schema itself is whole";
+             return FailureOf([&] { db.ReadRows(QStringLiteral("select cllx from CLLX")); });
+         },
+         QStringLiteral("数据库文件已损坏（database disk image is malformed）")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.failure(), c.expected) << c.name;
+    EXPECT_EQ(FailureOf([&] { db.Scalar(QStringLiteral("select count(*) from CLLX")); }),
+              QStringLiteral("数据库文件已损坏（database disk image is malformed）"))
+        << "through Qt's driver too";
 }
