@@ -15,7 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <chrono>
 #include <optional>
+#include <sqlite3.h>
+#include <utility>
 
 QString AppPath;
 int PrtOffX = 0;
@@ -89,6 +92,52 @@ TUpdateFileOps& UpdateFileOps()
     return ops;
 }
 
+std::chrono::milliseconds& UpdateStatementLimit()
+{
+    static std::chrono::milliseconds limit = kUpdateStatementLimit;
+    return limit;
+}
+
+// Stops a statement of update.sql that runs past its time: one that never ends would hold the
+// start for ever, and every later start too, since the file is taken away only after its run.
+class TStatementDeadline {
+public:
+    TStatementDeadline(void* handle, std::chrono::milliseconds limit) : m_db(static_cast<sqlite3*>(handle)), m_limit(limit)
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 10000, &TStatementDeadline::Check, this);
+    }
+    ~TStatementDeadline()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    TStatementDeadline(const TStatementDeadline&) = delete;
+    TStatementDeadline& operator=(const TStatementDeadline&) = delete;
+
+    void Start()
+    {
+        m_end = std::chrono::steady_clock::now() + m_limit;
+        m_stopped = false;
+    }
+    bool Stopped() const { return m_stopped; }
+
+private:
+    static int Check(void* self)
+    {
+        auto* d = static_cast<TStatementDeadline*>(self);
+        if (std::chrono::steady_clock::now() < d->m_end)
+            return 0;
+        d->m_stopped = true;
+        return 1;  // SQLite interrupts the statement
+    }
+
+    sqlite3* m_db;
+    std::chrono::milliseconds m_limit;
+    std::chrono::steady_clock::time_point m_end;
+    bool m_stopped = false;
+};
+
 // The update file this run applied and could not take away, with the bytes it held.
 struct TStuckUpdate {
     QString file;
@@ -122,6 +171,11 @@ TUpdateFileOps SetUpdateFileOps(const TUpdateFileOps& ops)
     const TUpdateFileOps previous = UpdateFileOps();
     UpdateFileOps() = ops;
     return previous;
+}
+
+std::chrono::milliseconds SetUpdateStatementLimit(std::chrono::milliseconds limit)
+{
+    return std::exchange(UpdateStatementLimit(), limit);
 }
 
 void SetProgramFolder(const QString& folder) { FolderOverride() = folder; }
@@ -202,8 +256,10 @@ bool ApplyUpdateSQL()
     // idempotent, so it waits for the next start.
     if (StuckUpdate().file == fileName && StuckUpdate().bytes == bytes)
         return false;
+    bool stopped = false;
     {
         QSqlQuery q(DataBase->Connection());
+        TStatementDeadline deadline(DataBase->Handle(), UpdateStatementLimit());
         int number = 0;
         for (const QByteArray& bytesOfLine : bytes.split('\n')) {
             ++number;
@@ -222,8 +278,16 @@ bool ApplyUpdateSQL()
             if (statement.isEmpty())
                 continue;
             q.finish();
+            deadline.Start();
             q.exec(statement);  // a failing line is skipped; the next one runs
+            if (deadline.Stopped()) {
+                stopped = true;
+                WriteLogLine(QStringLiteral("update.sql 第%1行运行超过%2秒，已停止")
+                                 .arg(number)
+                                 .arg(std::chrono::duration<double>(UpdateStatementLimit()).count()));
+            }
         }
+        q.finish();
     }
     // A "begin" without its end would hold every later write of the session in a transaction
     // that the next issue cannot start and the exit rolls back.
@@ -235,16 +299,19 @@ bool ApplyUpdateSQL()
         WriteLogLine(QStringLiteral("update.sql 留下未结束的事务，已回滚"));
     }
     // A file that stays would be run again at the next start: where it cannot be deleted it is
-    // renamed out of the way, and where it cannot be renamed either the log says so.
+    // renamed out of the way, and where it cannot be renamed either the log says so. One with a
+    // stopped line is renamed first, kept for whoever wrote it.
     const QString done = fileName + QStringLiteral(".done");
-    if (!RemoveUpdateFile(fileName)) {
+    const auto setAside = [&] {
         RemoveUpdateFile(done);
-        if (!RenameUpdateFile(fileName, done)) {
-            StuckUpdate() = {fileName, bytes};
-            WriteLogLine(
-                QStringLiteral("update.sql 已执行，但既不能删除也不能改名为 update.sql.done，"
-                               "下次启动时将再次执行"));
-        }
+        return RenameUpdateFile(fileName, done);
+    };
+    const bool gone = stopped ? setAside() || RemoveUpdateFile(fileName) : RemoveUpdateFile(fileName) || setAside();
+    if (!gone) {
+        StuckUpdate() = {fileName, bytes};
+        WriteLogLine(
+            QStringLiteral("update.sql 已执行，但既不能删除也不能改名为 update.sql.done，"
+                           "下次启动时将再次执行"));
     }
     return true;
 }
