@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -98,45 +99,19 @@ std::chrono::milliseconds& UpdateStatementLimit()
     return limit;
 }
 
-// Stops a statement of update.sql that runs past its time: one that never ends would hold the
+// Stops a statement of update.sql that runs past its end: one that never ends would hold the
 // start for ever, and every later start too, since the file is taken away only after its run.
-class TStatementDeadline {
-public:
-    TStatementDeadline(void* handle, std::chrono::milliseconds limit) : m_db(static_cast<sqlite3*>(handle)), m_limit(limit)
-    {
-        if (m_db)
-            sqlite3_progress_handler(m_db, 10000, &TStatementDeadline::Check, this);
-    }
-    ~TStatementDeadline()
-    {
-        if (m_db)
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    }
-    TStatementDeadline(const TStatementDeadline&) = delete;
-    TStatementDeadline& operator=(const TStatementDeadline&) = delete;
-
-    void Start()
-    {
-        m_end = std::chrono::steady_clock::now() + m_limit;
-        m_stopped = false;
-    }
-    bool Stopped() const { return m_stopped; }
-
-private:
-    static int Check(void* self)
-    {
-        auto* d = static_cast<TStatementDeadline*>(self);
-        if (std::chrono::steady_clock::now() < d->m_end)
-            return 0;
-        d->m_stopped = true;
-        return 1;  // SQLite interrupts the statement
-    }
-
-    sqlite3* m_db;
-    std::chrono::milliseconds m_limit;
-    std::chrono::steady_clock::time_point m_end;
-    bool m_stopped = false;
+struct TDeadline {
+    std::chrono::steady_clock::time_point end;
+    bool stopped = false;
 };
+
+int StopAtDeadline(void* deadline)
+{
+    auto* d = static_cast<TDeadline*>(deadline);
+    d->stopped = std::chrono::steady_clock::now() >= d->end;
+    return d->stopped ? 1 : 0;  // non-zero interrupts the statement
+}
 
 // The update file this run applied and could not take away, with the bytes it held.
 struct TStuckUpdate {
@@ -259,7 +234,10 @@ bool ApplyUpdateSQL()
     bool stopped = false;
     {
         QSqlQuery q(DataBase->Connection());
-        TStatementDeadline deadline(DataBase->Handle(), UpdateStatementLimit());
+        auto* handle = static_cast<sqlite3*>(DataBase->Handle());
+        TDeadline deadline;
+        sqlite3_progress_handler(handle, 10000, StopAtDeadline, &deadline);
+        const auto removeHandler = qScopeGuard([handle] { sqlite3_progress_handler(handle, 0, nullptr, nullptr); });
         int number = 0;
         for (const QByteArray& bytesOfLine : bytes.split('\n')) {
             ++number;
@@ -278,9 +256,9 @@ bool ApplyUpdateSQL()
             if (statement.isEmpty())
                 continue;
             q.finish();
-            deadline.Start();
+            deadline = {std::chrono::steady_clock::now() + UpdateStatementLimit()};
             q.exec(statement);  // a failing line is skipped; the next one runs
-            if (deadline.Stopped()) {
+            if (deadline.stopped) {
                 stopped = true;
                 WriteLogLine(QStringLiteral("update.sql 第%1行运行超过%2秒，已停止")
                                  .arg(number)

@@ -359,7 +359,7 @@ void TListValues::Bind(sqlite3_stmt* st, int param, size_t r, size_t c)
         }
     }
     if (rc != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw EDatabaseError(DatabaseReason(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString()));
 }
 
 TRecordset LoadListFile(TADODB& db, const TListKind& kind, const QString& path)

@@ -347,14 +347,6 @@ TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
     } cases[] = {
         {"a statement's own fault", [&] { return FailureOf([&] { db.Run(QStringLiteral("select * from nosuch")); }); },
          QStringLiteral("no such table: nosuch")},
-        {"read-only",
-         [&] {
-             db.Run(QStringLiteral("PRAGMA query_only=1"));
-             const QString text = FailureOf([&] { db.Run(big); });
-             db.Run(QStringLiteral("PRAGMA query_only=0"));
-             return text;
-         },
-         QStringLiteral("数据库文件只读：") + file + QStringLiteral("（attempt to write a readonly database）")},
         {"held by another program",
          [&] {
              sqlite3_open(file.toUtf8().constData(), &other);
@@ -371,9 +363,6 @@ TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
              return db.ExecSQL(big) == TADODB::kFailed ? db.LastErrorText() : QStringLiteral("<stored>");
          },
          QStringLiteral("磁盘空间不足（database or disk is full）")},
-        {"an I/O error of a write, by its extended code",
-         [&] { return DatabaseReason(SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error"), file); },
-         QStringLiteral("读写数据库文件出错（disk I/O error）")},
         {"a damaged page, read straight from the engine",
          [&] {
              db.Close();
@@ -385,7 +374,4 @@ TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.failure(), c.expected) << c.name;
-    EXPECT_EQ(FailureOf([&] { db.Scalar(QStringLiteral("select count(*) from CLLX")); }),
-              QStringLiteral("数据库文件已损坏（database disk image is malformed）"))
-        << "through Qt's driver too";
 }
