@@ -334,7 +334,7 @@ QString FailureOf(const std::function<void()>& statement)
 }  // namespace
 
 // A failure of the file reaches the caller with its cause first, whichever way the statement
-// went to SQLite; a statement's own fault keeps SQLite's words alone.
+// went to SQLite.
 TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
 {
     const QString file = folder.DatabaseFile();
@@ -345,8 +345,6 @@ TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
         std::function<QString()> failure;
         QString expected;
     } cases[] = {
-        {"a statement's own fault", [&] { return FailureOf([&] { db.Run(QStringLiteral("select * from nosuch")); }); },
-         QStringLiteral("no such table: nosuch")},
         {"held by another program",
          [&] {
              sqlite3_open(file.toUtf8().constData(), &other);

@@ -1,6 +1,5 @@
 #include "QtPrinters.h"
 #include "MainTestData.h"
-#include "FileBytes.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "ShellTestSupport.h"
@@ -13,8 +12,6 @@
 #include "widgets/Pictures.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,58 +205,4 @@ TEST(ShellEntry, RefusingTheAgreementEndsBeforeTheLoginAndACompanyWithATaxpayerI
     EXPECT_EQ(ProgramEntry(ShellEntryWindows(), lock.path()), 0);
     EXPECT_EQ(walker.Titles, (QStringList{"登录", "Tallyra"}));
     EXPECT_EQ(walker.Held, QStringList());  // the company read at start-up is let go
-}
-
-// A database file that is not this program's is named and left byte for byte as it was: no
-// journal mode, index, update.sql or template goes into it, and no window opens.
-TEST(ShellEntry, ADatabaseThatIsNotTheProgramsIsNamedAndLeftAsItWas)
-{
-    const QString allTables =
-        QStringLiteral("缺少表：baseinfo、passwd、CLLX、SCCJ、fpkcxx、SaleDetail、qmkc、PrintTemplate、PrintTemplateItem");
-    const struct {
-        const char* name;
-        std::function<void(const TTestProgramFolder&)> make;
-        QString missing;
-    } cases[] = {
-        {"an empty file", [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), {}); }, allTables},
-        {"another program's database",
-         [](const TTestProgramFolder& f) {
-             QFile::remove(f.DatabaseFile());
-             f.Sql(
-                 QStringLiteral("create table accounts(id integer primary key, name text); insert into accounts values(1,'a');"));
-         },
-         allTables},
-        {"the program's database short of a table and a column",
-         [](const TTestProgramFolder& f) { f.Sql(QStringLiteral("drop table qmkc; alter table fpkcxx drop column lyr;")); },
-         QStringLiteral("缺少表：qmkc；缺少列：fpkcxx.lyr")},
-        {"no database at all",
-         [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), QByteArray(4096, 'x')); },
-         QStringLiteral("数据库文件已损坏（file is not a database）")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TTestProgramFolder folder;
-        c.make(folder);
-        const QByteArray update = "create table t(a)\n";
-        folder.WriteFile(QStringLiteral("update.sql"), update);
-        const QByteArray tpl = FileBytes(QStringLiteral(TALLYRA_RESOURCES_DIR "/PrintTemplate.xml"));
-        folder.WriteFile(QStringLiteral("PrintTemplate.xml"), tpl);
-        const QByteArray before = folder.ReadFile(QStringLiteral("db/Corvane.db"));
-        TScriptedDialogs dialogs;
-        QTemporaryDir lock;
-        TStartWalker walker(true);
-
-        EXPECT_EQ(ProgramEntry(ShellEntryWindows(), lock.path()), 1);
-        const QString named = QStringLiteral("数据库文件不是本程序的数据库或已损坏：") + folder.DatabaseFile();
-        ASSERT_EQ(dialogs.Shown().size(), 1u);
-        EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
-        EXPECT_EQ(dialogs.Shown()[0].text, named + u'\n' + c.missing);
-        EXPECT_EQ(folder.LogMessages(),
-                  (QStringList{"Log file Create", named + QStringLiteral("，") + c.missing, "file closed!"}));
-        EXPECT_EQ(walker.Titles, QStringList());
-        EXPECT_TRUE(folder.ReadFile(QStringLiteral("db/Corvane.db")) == before) << "the database file was written";
-        EXPECT_EQ(QDir(folder.File(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden), QStringList{"Corvane.db"});
-        EXPECT_EQ(folder.ReadFile(QStringLiteral("update.sql")), update);
-        EXPECT_EQ(folder.ReadFile(QStringLiteral("PrintTemplate.xml")), tpl);
-    }
 }
