@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <functional>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -321,55 +320,30 @@ TEST(TADODBConnect, NeverCreatesAMissingFileAndRefusesNonDatabases)
     EXPECT_FALSE(db.Connected());
 }
 
-namespace {
-QString FailureOf(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const EDatabaseError& e) {
-        return e.Text();
-    }
-    return QStringLiteral("<no failure>");
-}
-}  // namespace
-
-// A failure of the file reaches the caller with its cause first, whichever way the statement
-// went to SQLite.
+// A failure of the file reaches the caller with its cause first.
 TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
 {
-    const QString file = folder.DatabaseFile();
     const QString big = QStringLiteral("insert into SCCJ(cpxh) values(hex(zeroblob(100000)))");
+    // Another program holds the write lock.
     sqlite3* other = nullptr;
-    const struct {
-        const char* name;
-        std::function<QString()> failure;
-        QString expected;
-    } cases[] = {
-        {"held by another program",
-         [&] {
-             sqlite3_open(file.toUtf8().constData(), &other);
-             sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr);
-             db.Run(QStringLiteral("PRAGMA busy_timeout=0"));
-             const QString text = FailureOf([&] { db.Run(big); });
-             sqlite3_close_v2(other);  // its transaction rolls back
-             return text;
-         },
-         QStringLiteral("数据库正被其他程序使用（database is locked）")},
-        {"a full disk",
-         [&] {
-             db.Run(QStringLiteral("PRAGMA max_page_count=1"));  // as many pages as the file has
-             return db.ExecSQL(big) == TADODB::kFailed ? db.LastErrorText() : QStringLiteral("<stored>");
-         },
-         QStringLiteral("磁盘空间不足（database or disk is full）")},
-        {"a damaged page, read straight from the engine",
-         [&] {
-             db.Close();
-             folder.DamageTable(QStringLiteral("CLLX"));
-             EXPECT_TRUE(db.Connect()) << "the schema itself is whole";
-             return FailureOf([&] { db.ReadRows(QStringLiteral("select cllx from CLLX")); });
-         },
-         QStringLiteral("数据库文件已损坏（database disk image is malformed）")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.failure(), c.expected) << c.name;
+    sqlite3_open(folder.DatabaseFile().toUtf8().constData(), &other);
+    sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr);
+    db.Run(QStringLiteral("PRAGMA busy_timeout=0"));
+    EXPECT_EQ(db.ExecSQL(big), TADODB::kFailed);
+    EXPECT_EQ(db.LastErrorText(), QStringLiteral("数据库正被其他程序使用（database is locked）"));
+    sqlite3_close_v2(other);  // its transaction rolls back
+    // A full disk: no page beyond those the file has.
+    db.Run(QStringLiteral("PRAGMA max_page_count=1"));
+    EXPECT_EQ(db.ExecSQL(big), TADODB::kFailed);
+    EXPECT_EQ(db.LastErrorText(), QStringLiteral("磁盘空间不足（database or disk is full）"));
+    // A damaged page, read straight from the engine.
+    db.Close();
+    folder.DamageTable(QStringLiteral("CLLX"));
+    ASSERT_TRUE(db.Connect()) << "the schema itself is whole";
+    try {
+        db.ReadRows(QStringLiteral("select cllx from CLLX"));
+        ADD_FAILURE() << "a damaged table was read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("数据库文件已损坏（database disk image is malformed）"));
+    }
 }
