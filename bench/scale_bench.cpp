@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Globals.h"
+#include "core/Schema.h"
 #include "core/TADODB.h"
 #include "core/TextCodec.h"
 #include "core/WholeFile.h"
@@ -423,6 +424,34 @@ void BM_Issue(benchmark::State& state)
     ResetOpenRoll();
 }
 BENCHMARK(BM_Issue)->Apply(Sizes)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// --- Start-up, and its check of the database's tables alone (not in the table: the check must
+// add under 5 ms) --------------------------------------------------------------------------------
+
+void BM_StartUp(benchmark::State& state)
+{
+    TScaleFolder& f = Folder(int(state.range(0)));
+    SetProgramFolder(f.folder.Path());
+    for (auto _ : state) {
+        InitGlobals();
+        state.PauseTiming();
+        FreeGlobals();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUp)->Apply(Sizes)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SchemaCheck(benchmark::State& state)
+{
+    TContext c(int(state.range(0)));
+    for (auto _ : state) {
+        if (!MissingSchema(DataBase->Handle()).isEmpty()) {
+            state.SkipWithError("the database is short of the schema");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SchemaCheck)->Apply(Sizes)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // --- The sales list exported: 20,000 rows, and 100,000 at 1,000,000 --------------------------
 

@@ -1,12 +1,12 @@
 #include "Common.h"
 
+#include "DatabaseError.h"
 #include "Errors.h"
 #include "Globals.h"
 #include "PubFun.h"
 #include "TADODB.h"
 #include "TLog.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,7 +52,7 @@ void LoadCarTypes(TADODB& database, QStringList& list)
     while (q.next())
         list.append(Text(q, "cllx"));
     if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(DatabaseReason(q.lastError()));
 }
 
 void LoadModels(TADODB& database, TModelList& list)
@@ -68,7 +68,7 @@ void LoadModels(TADODB& database, TModelList& list)
         list.append(m);
     }
     if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(DatabaseReason(q.lastError()));
 }
 
 bool LoadPassword(QString& password)
@@ -116,9 +116,9 @@ struct TRollQueries {
         first.setForwardOnly(true);
         if (!first.prepare(QStringLiteral("select fpdm,fphmq,fphmz,dqhm from fpkcxx where syfs >0 and kczt = :kczt and "
                                           "kpdName=:p order by lyrq,fpdm,fphmq")))
-            throw EDatabaseError(first.lastError().text());
+            throw EDatabaseError(DatabaseReason(first.lastError()));
         if (!open.prepare(QStringLiteral("update fpkcxx set kczt=:kczt where fpdm=:fpdm and fphmq=:q and fphmz=:z")))
-            throw EDatabaseError(open.lastError().text());
+            throw EDatabaseError(DatabaseReason(open.lastError()));
     }
 };
 
@@ -127,7 +127,7 @@ bool FirstRoll(QSqlQuery& q, const QString& state, TCurFPInfo& record)
     q.bindValue(QStringLiteral(":kczt"), state);
     q.bindValue(QStringLiteral(":p"), CorpInfo.kpdName);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(DatabaseReason(q.lastError()));
     const bool found = FetchNext(q);
     const bool complete = found && !q.value(0).isNull() && !q.value(1).isNull() && !q.value(2).isNull() && !q.value(3).isNull();
     if (complete) {
@@ -156,19 +156,17 @@ bool CurrentRoll(TRollQueries& queries, TCurFPInfo& record)
     q.bindValue(QStringLiteral(":q"), record.fphmq);
     q.bindValue(QStringLiteral(":z"), record.fphmz);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(DatabaseReason(q.lastError()));
     return true;
 }
 }  // namespace
 
 bool GetCurInvoice(TCurFPInfo& record, QString* failure)
 {
-    if (!DataBase)
-        return false;
-    TADODB& db = *DataBase;
     try {
-        if (!db.Connected())
-            return false;
+        if (!DataBase || !DataBase->Connected())
+            throw EDatabaseError(QStringLiteral("数据库未连接"));
+        TADODB& db = *DataBase;
         TRollQueries queries(db);
         if (!CurrentRoll(queries, record))
             return false;
@@ -187,14 +185,11 @@ bool GetCurInvoice(TCurFPInfo& record, QString* failure)
 
 QString CurInvoiceErrorText(const QString& failure)
 {
-    QString text = QStringLiteral("取当前发票号码错误,请检查是否有可用的发票!");
-    if (failure.isEmpty() || !DataBase)
+    const QString text = QStringLiteral("取当前发票号码错误,请检查是否有可用的发票!");
+    if (failure.isEmpty())
         return text;
-    const bool readOnly = DataBase->ReadOnly();
     WriteLogLine(QStringLiteral("取当前发票号码错误：") + failure);
-    if (readOnly)
-        text += QStringLiteral("\n数据库文件只读：") + QDir::toNativeSeparators(DataBase->DatabaseFile());
-    return text;
+    return text + u'\n' + failure;
 }
 
 struct TInvoiceAdvance::TData {
@@ -214,7 +209,7 @@ TInvoiceAdvance::TInvoiceAdvance()
                                           "(length(:next) = length(fphmz) and :next > fphmz) then fphmz else :next end,"
                                           "syfs=syfs-1 where kpdName = :p and syfs <> 0 and lyfs>=syfs and fphmq<=:n and "
                                           "fphmz>=:n and fpdm =:code")))
-        throw EDatabaseError(d->update.lastError().text());
+        throw EDatabaseError(DatabaseReason(d->update.lastError()));
 }
 
 TInvoiceAdvance::~TInvoiceAdvance() = default;
@@ -234,7 +229,7 @@ int TInvoiceAdvance::Advance(const QString& number, const QString& code)
     q.bindValue(QStringLiteral(":n"), number);
     q.bindValue(QStringLiteral(":code"), code);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        throw EDatabaseError(DatabaseReason(q.lastError()));
     return q.numRowsAffected();
 }
 

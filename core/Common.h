@@ -20,8 +20,8 @@ bool SavePassword(const QString& newPassword);
 // receives the database's reason when it was the database that failed (empty for no stock).
 bool GetCurInvoice(TCurFPInfo& record, QString* failure = nullptr);
 // What the box says when GetCurInvoice failed: "取当前发票号码错误,..." and, where the database
-// cannot be written (so that a received roll cannot be opened), "数据库文件只读：<file>" as its
-// second line. A database failure is written to the log.
+// failed rather than the stock ran out, its reason (the cause first) as the second line. A
+// database failure is written to the log.
 QString CurInvoiceErrorText(const QString& failure);
 
 // Records that number of code has been used: the roll of this point that holds it moves to

@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include "Common.h"
+#include "DatabaseError.h"
 #include "Errors.h"
 #include "Settings.h"
 #include "TADODB.h"
@@ -11,10 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <chrono>
 #include <optional>
+#include <sqlite3.h>
+#include <utility>
 
 QString AppPath;
 int PrtOffX = 0;
@@ -72,8 +77,9 @@ void CreateMissingIndexes()
         if (existing.contains(QLatin1String(name), Qt::CaseInsensitive))
             continue;
         const bool created = q.exec(QLatin1String(statement));
-        const QString line = created ? QStringLiteral("创建索引%1").arg(QLatin1String(name))
-                                     : QStringLiteral("无法创建索引%1：%2").arg(QLatin1String(name), q.lastError().text());
+        const QString line = created
+                                 ? QStringLiteral("创建索引%1").arg(QLatin1String(name))
+                                 : QStringLiteral("无法创建索引%1：%2").arg(QLatin1String(name), DatabaseReason(q.lastError()));
         q.finish();
         WriteLogLine(line);
     }
@@ -85,6 +91,26 @@ TUpdateFileOps& UpdateFileOps()
 {
     static TUpdateFileOps ops;
     return ops;
+}
+
+std::chrono::milliseconds& UpdateStatementLimit()
+{
+    static std::chrono::milliseconds limit = kUpdateStatementLimit;
+    return limit;
+}
+
+// Stops a statement of update.sql that runs past its end: one that never ends would hold the
+// start for ever, and every later start too, since the file is taken away only after its run.
+struct TDeadline {
+    std::chrono::steady_clock::time_point end;
+    bool stopped = false;
+};
+
+int StopAtDeadline(void* deadline)
+{
+    auto* d = static_cast<TDeadline*>(deadline);
+    d->stopped = std::chrono::steady_clock::now() >= d->end;
+    return d->stopped ? 1 : 0;  // non-zero interrupts the statement
 }
 
 // The update file this run applied and could not take away, with the bytes it held.
@@ -122,6 +148,11 @@ TUpdateFileOps SetUpdateFileOps(const TUpdateFileOps& ops)
     return previous;
 }
 
+std::chrono::milliseconds SetUpdateStatementLimit(std::chrono::milliseconds limit)
+{
+    return std::exchange(UpdateStatementLimit(), limit);
+}
+
 void SetProgramFolder(const QString& folder) { FolderOverride() = folder; }
 
 QString ProgramFolder()
@@ -155,9 +186,14 @@ bool InitGlobals()
     if (Store().Create)
         PrintTpl = Store().Create();
 
-    // Running on without a database would let the clerk work with nothing stored.
-    if (!DataBase->Connect())
-        throw EStartupError(QStringLiteral("无法打开数据库文件：%1").arg(QDir::toNativeSeparators(dbFile)));
+    // Running on without a database would let the clerk work with nothing stored. A file that
+    // is there and was refused is named in the log too.
+    if (!DataBase->Connect()) {
+        const QString failure = DataBase->ConnectFailure();
+        if (QFileInfo(dbFile).isFile())
+            WriteLogLine(QString(failure).replace(u'\n', QStringLiteral("，")));
+        throw EStartupError(failure);
+    }
     CreateMissingIndexes();
 
     if (QFileInfo::exists(AppPath + QStringLiteral("update.sql")))
@@ -195,8 +231,13 @@ bool ApplyUpdateSQL()
     // idempotent, so it waits for the next start.
     if (StuckUpdate().file == fileName && StuckUpdate().bytes == bytes)
         return false;
+    bool stopped = false;
     {
         QSqlQuery q(DataBase->Connection());
+        auto* handle = static_cast<sqlite3*>(DataBase->Handle());
+        TDeadline deadline;
+        sqlite3_progress_handler(handle, 10000, StopAtDeadline, &deadline);
+        const auto removeHandler = qScopeGuard([handle] { sqlite3_progress_handler(handle, 0, nullptr, nullptr); });
         int number = 0;
         for (const QByteArray& bytesOfLine : bytes.split('\n')) {
             ++number;
@@ -215,8 +256,16 @@ bool ApplyUpdateSQL()
             if (statement.isEmpty())
                 continue;
             q.finish();
+            deadline = {std::chrono::steady_clock::now() + UpdateStatementLimit()};
             q.exec(statement);  // a failing line is skipped; the next one runs
+            if (deadline.stopped) {
+                stopped = true;
+                WriteLogLine(QStringLiteral("update.sql 第%1行运行超过%2秒，已停止")
+                                 .arg(number)
+                                 .arg(std::chrono::duration<double>(UpdateStatementLimit()).count()));
+            }
         }
+        q.finish();
     }
     // A "begin" without its end would hold every later write of the session in a transaction
     // that the next issue cannot start and the exit rolls back.
@@ -228,16 +277,19 @@ bool ApplyUpdateSQL()
         WriteLogLine(QStringLiteral("update.sql 留下未结束的事务，已回滚"));
     }
     // A file that stays would be run again at the next start: where it cannot be deleted it is
-    // renamed out of the way, and where it cannot be renamed either the log says so.
+    // renamed out of the way, and where it cannot be renamed either the log says so. One with a
+    // stopped line is renamed first, kept for whoever wrote it.
     const QString done = fileName + QStringLiteral(".done");
-    if (!RemoveUpdateFile(fileName)) {
+    const auto setAside = [&] {
         RemoveUpdateFile(done);
-        if (!RenameUpdateFile(fileName, done)) {
-            StuckUpdate() = {fileName, bytes};
-            WriteLogLine(
-                QStringLiteral("update.sql 已执行，但既不能删除也不能改名为 update.sql.done，"
-                               "下次启动时将再次执行"));
-        }
+        return RenameUpdateFile(fileName, done);
+    };
+    const bool gone = stopped ? setAside() || RemoveUpdateFile(fileName) : RemoveUpdateFile(fileName) || setAside();
+    if (!gone) {
+        StuckUpdate() = {fileName, bytes};
+        WriteLogLine(
+            QStringLiteral("update.sql 已执行，但既不能删除也不能改名为 update.sql.done，"
+                           "下次启动时将再次执行"));
     }
     return true;
 }

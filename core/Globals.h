@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -47,8 +48,15 @@ struct TUpdateFileOps {
 };
 TUpdateFileOps SetUpdateFileOps(const TUpdateFileOps& ops);
 
+// How long one statement of "update.sql" may run before it is stopped (a real upgrade on a
+// large database takes seconds). Tests shorten it; returns the one it replaced.
+inline constexpr std::chrono::milliseconds kUpdateStatementLimit{60000};
+std::chrono::milliseconds SetUpdateStatementLimit(std::chrono::milliseconds limit);
+
 // Builds the context. Raises EStartupError when the log folder or the database cannot be
-// used (the entry reports it and ends). False when the car types or models did not load.
+// used (the entry reports it and ends): a database file that is there and is refused (damaged,
+// another program's) is named in the log too, and nothing is written into it. False when the
+// car types or models did not load.
 bool InitGlobals();
 void FreeGlobals();
 bool ApplyUpdateSQL();

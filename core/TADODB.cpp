@@ -1,8 +1,11 @@
 #include "TADODB.h"
 
+#include "DatabaseError.h"
 #include "Errors.h"
+#include "Schema.h"
 #include "TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,12 +25,6 @@ QString NewConnectionName()
     static std::atomic<int> counter{0};
     return QStringLiteral("tallyra-%1").arg(++counter);
 }
-
-QString ErrorText(const QSqlError& e)
-{
-    const QString text = e.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
 }  // namespace
 
 bool FetchNext(QSqlQuery& q)
@@ -35,7 +32,7 @@ bool FetchNext(QSqlQuery& q)
     if (q.next())
         return true;
     if (q.lastError().isValid())
-        throw EDatabaseError(ErrorText(q.lastError()));
+        throw EDatabaseError(DatabaseReason(q.lastError()));
     return false;
 }
 
@@ -225,14 +222,39 @@ void* TADODB::Handle() const
 bool TADODB::Connect()
 {
     if (!m_db.isOpen()) {
+        m_connectFailure.clear();
+        const QString file = QDir::toNativeSeparators(m_file);
+        const QString cannotOpen = QStringLiteral("无法打开数据库文件：") + file;
         // SQLite would create a missing file: the program must never do that.
-        if (!QFileInfo(m_file).isFile())
+        if (!QFileInfo(m_file).isFile()) {
+            m_connectFailure = cannotOpen;
             return false;
-        if (!m_db.open())
+        }
+        if (!m_db.open()) {
+            m_connectFailure = cannotOpen + u'\n' + DatabaseReason(m_db.lastError(), this);
             return false;
-        // A file that is not a database opens fine and fails on the first read.
+        }
+        // A file that is not a database opens fine and fails on the first read; another
+        // program's database (or an empty file) reads fine and lacks our tables. Either is
+        // refused here, before anything is written into it: the journal mode, the indexes and
+        // update.sql would all write.
+        const QString notOurs = QStringLiteral("数据库文件不是本程序的数据库或已损坏：") + file;
         QSqlQuery probe(m_db);
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            const QSqlError error = probe.lastError();
+            const int code = error.nativeErrorCode().toInt() & 0xff;
+            m_connectFailure =
+                (code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? notOurs : cannotOpen) + u'\n' + DatabaseReason(error, this);
+        } else {
+            probe.finish();
+            try {
+                if (const QString missing = MissingSchema(Handle()); !missing.isEmpty())
+                    m_connectFailure = notOurs + u'\n' + missing;
+            } catch (const EDatabaseError& e) {
+                m_connectFailure = notOurs + u'\n' + e.Text();
+            }
+        }
+        if (!m_connectFailure.isEmpty()) {
             probe = QSqlQuery();
             m_db.close();
             return false;
@@ -296,7 +318,7 @@ int TADODB::BeginTrans()
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("a transaction is already active"));
     if (!m_db.transaction())
-        throw EDatabaseError(ErrorText(m_db.lastError()));
+        throw EDatabaseError(DatabaseReason(m_db.lastError(), this));
     return 1;
 }
 
@@ -306,7 +328,7 @@ void TADODB::CommitTrans()
     if (m_beforeCommit)
         m_beforeCommit();
     if (!m_db.commit())
-        throw EDatabaseError(ErrorText(m_db.lastError()));
+        throw EDatabaseError(DatabaseReason(m_db.lastError(), this));
 }
 
 void TADODB::RollbackTrans()
@@ -316,7 +338,7 @@ void TADODB::RollbackTrans()
     if (!InTransaction())
         return;
     if (!m_db.rollback())
-        throw EDatabaseError(ErrorText(m_db.lastError()));
+        throw EDatabaseError(DatabaseReason(m_db.lastError(), this));
 }
 
 void TADODB::RunInTransaction(const std::function<void()>& work, const std::function<void(const std::exception&)>& rollbackFailed)
@@ -345,13 +367,13 @@ QVariant TextKeepingNull(const QVariant& value) { return value.isNull() ? NullTe
 bool TADODB::Execute(QSqlQuery& q, const QString& statement, const TParams& params)
 {
     if (!q.prepare(statement)) {
-        m_lastError = ErrorText(q.lastError());
+        m_lastError = DatabaseReason(q.lastError(), this);
         return false;
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
     if (!q.exec()) {
-        m_lastError = ErrorText(q.lastError());
+        m_lastError = DatabaseReason(q.lastError(), this);
         return false;
     }
     return true;
@@ -400,7 +422,7 @@ int TADODB::OpenSQL(const QString& statement, TRows& rows, const TParams& params
     const QSqlError error = m_query->lastError();
     m_query->finish();
     if (error.isValid()) {
-        m_lastError = ErrorText(error);
+        m_lastError = DatabaseReason(error, this);
         rows = std::move(read);
         return kFailed;
     }
@@ -418,15 +440,13 @@ TReadRows TADODB::ReadRows(const QString& statement, const TParams& params)
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = statement.toUtf8();
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        const QString error = DatabaseReason(h);
         sqlite3_finalize(st);
         throw EDatabaseError(error);
     }
     // Let go whatever happens: a statement kept would hold its read.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, sqlite3_finalize);
-    const auto fail = [h](const QString& what) {
-        throw EDatabaseError(what.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(h)) : what);
-    };
+    const auto fail = [h](const QString& what) { throw EDatabaseError(what.isEmpty() ? DatabaseReason(h) : what); };
     int bound = 0;
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (it.key().startsWith(u':') ? it.key() : u':' + it.key()).toUtf8();
@@ -517,7 +537,7 @@ std::optional<QSqlRecord> TADODB::FirstRow(const QString& statement, const TPara
     const QSqlError error = m_query->lastError();
     m_query->finish();
     if (error.isValid())
-        throw EDatabaseError(ErrorText(error));
+        throw EDatabaseError(DatabaseReason(error, this));
     return row;
 }
 

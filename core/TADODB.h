@@ -1,4 +1,6 @@
 #pragma once
+#include "DatabaseError.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -78,8 +80,12 @@ public:
     TADODB& operator=(const TADODB&) = delete;
 
     // Opens the connection when it is closed (never creates a missing file) and resets the
-    // shared query and table. False when the file is missing or is not a database.
+    // shared query and table. False when the file is missing, is not a database, or lacks a
+    // table or column of resources/schema.sql; such a file is left as it was.
     bool Connect();
+    // Why the last opening failed, for the clerk: the file on the first line, the reason on a
+    // second where there is one. Empty once a connection opened.
+    QString ConnectFailure() const { return m_connectFailure; }
     bool Close();
     bool Connected() const;
 
@@ -149,6 +155,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     std::unique_ptr<QSqlTableModel> m_table;
     QString m_lastError;
+    QString m_connectFailure;
     std::function<void()> m_beforeCommit;
 };
 

@@ -19,7 +19,7 @@ void StoreNumbers(const QString& code, const QString& first, int count, const QS
             "insert into SaleDetail(kprq,fpdm,fphm,fpzt,saleName,saleAdd,saleTel,saleTaxID,saleBank,saleAcount,saleMan,"
             "kpdName)\nValues(:kprq,:fpdm,:fphm,:fpzt,:saleName,:saleAdd,:saleTel,:saleTaxID,:saleBank,:saleAcount,"
             ":saleMan,:kpdName)")))
-        throw EDatabaseError(insert.lastError().text());
+        throw EDatabaseError(DatabaseReason(insert.lastError()));
     TInvoiceAdvance advance;  // its statements prepared once for the whole run
     TIssuedCounter issued;
     for (int k = 0; k < count; ++k) {
@@ -40,7 +40,7 @@ void StoreNumbers(const QString& code, const QString& first, int count, const QS
         insert.bindValue(QStringLiteral(":saleMan"), TextParam(CorpInfo.OperMan));
         insert.bindValue(QStringLiteral(":kpdName"), TextParam(CorpInfo.kpdName));
         if (!insert.exec())
-            throw EDatabaseError(insert.lastError().text());
+            throw EDatabaseError(DatabaseReason(insert.lastError()));
         if (insert.numRowsAffected() != 1)
             throw EDatabaseError(QStringLiteral("插入发票号码") + no + QStringLiteral("失败！"));
         // Stock and paper must agree: each number takes exactly one copy off one roll.

@@ -742,7 +742,7 @@ TIssuedCounter::TIssuedCounter()
     m_query = QSqlQuery(DataBase->Connection());
     m_query.setForwardOnly(true);
     if (!m_query.prepare(QStringLiteral("select count(*) from SaleDetail where fpdm =:code and fphm=:no")))
-        throw EDatabaseError(m_query.lastError().text());
+        throw EDatabaseError(DatabaseReason(m_query.lastError()));
 }
 
 int TIssuedCounter::Count(const QString& code, const QString& number)
@@ -750,7 +750,7 @@ int TIssuedCounter::Count(const QString& code, const QString& number)
     m_query.bindValue(QStringLiteral(":code"), code);
     m_query.bindValue(QStringLiteral(":no"), number);
     if (!m_query.exec() || !m_query.next())
-        throw EDatabaseError(m_query.lastError().text());
+        throw EDatabaseError(DatabaseReason(m_query.lastError()));
     const int n = m_query.value(0).toInt();
     m_query.finish();  // no read left open on the connection
     return n;

@@ -126,7 +126,7 @@ bool TPrintTemplate::LoadFromDB(TADODB& db)
             item.ItemDisName = items.value(7).toString();  // Null reads as an empty name
         }
         if (items.lastError().isValid())
-            throw EDatabaseError(items.lastError().text());
+            throw EDatabaseError(DatabaseReason(items.lastError()));
         AssignFrom(std::move(read));
         return true;
     } catch (const std::exception&) {

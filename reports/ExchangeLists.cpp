@@ -117,7 +117,7 @@ public:
             throw EDatabaseError(QStringLiteral("数据库未连接"));
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_st, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw EDatabaseError(DatabaseReason(m_db));
     }
     ~TStatement() { sqlite3_finalize(m_st); }
     TStatement(const TStatement&) = delete;
@@ -131,7 +131,7 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw EDatabaseError(DatabaseReason(m_db));
         return false;
     }
     void Restart() { sqlite3_reset(m_st); }
@@ -359,7 +359,7 @@ void TListValues::Bind(sqlite3_stmt* st, int param, size_t r, size_t c)
         }
     }
     if (rc != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw EDatabaseError(DatabaseReason(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString()));
 }
 
 TRecordset LoadListFile(TADODB& db, const TListKind& kind, const QString& path)

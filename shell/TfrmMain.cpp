@@ -832,7 +832,9 @@ bool TfrmMain::IssuingChecks()
     QString failure;
     if (!GetCurInvoice(current, &failure)) {
         ShowWarning(CurInvoiceErrorText(failure));
-        FPRKGL->trigger();
+        // Rolls are booked only where the stock ran out, never into a database that failed.
+        if (failure.isEmpty())
+            FPRKGL->trigger();
         return false;
     }
     if (CarTypeList.isEmpty()) {

@@ -57,7 +57,7 @@ void TGridTable::Open()
     m_model->setTable(m_table);
     m_model->setSort(m_model->fieldIndex(m_keyField), Qt::AscendingOrder);
     if (!m_model->select())
-        throw EDatabaseError(m_model->lastError().text());
+        throw EDatabaseError(DatabaseReason(m_model->lastError()));
     FetchAll();
     if (!m_grid->model()) {
         m_grid->setModel(m_model);
@@ -161,7 +161,7 @@ bool TGridTable::Post()
     const QVariant key = FieldValue(m_keyField);
     if (!m_model->submitAll()) {
         // The row keeps its typed values and stays in editing.
-        ShowError(m_model->lastError().text());
+        ShowError(DatabaseReason(m_model->lastError()));
         return false;
     }
     FetchAll();
@@ -201,7 +201,7 @@ void TGridTable::Delete()
     const int row = m_row;
     m_model->removeRow(row);
     if (!m_model->submitAll()) {
-        ShowError(m_model->lastError().text());
+        ShowError(DatabaseReason(m_model->lastError()));
         m_model->revertAll();
     }
     FetchAll();

@@ -5,9 +5,11 @@
 #include "core/Globals.h"
 #include "core/TADODB.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -234,17 +236,63 @@ TEST(ProgramEntry, ShowsTheAgreementOnlyWhileTheTaxpayerNumberIsEmpty)
     EXPECT_EQ(shown, (QStringList{"login", "main"}));
 }
 
+// A database that is missing, or is not this program's, ends the start with an error box naming
+// it; one that is there is logged and left byte for byte as it was: no journal mode, index or
+// update.sql goes into it.
 TEST(ProgramEntry, AStartUpFailureIsShownAsAnErrorAndEndsTheProgram)
 {
-    TTestProgramFolder folder(false);
-    QTemporaryDir lockDir;
-    TScriptedDialogs dialogs;
-    bool loginShown = false;
-    EXPECT_EQ(ProgramEntry({nullptr, [&] { return loginShown = true; }, nullptr}, lockDir.path()), 1);
-    EXPECT_FALSE(loginShown);
-    ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
-    EXPECT_TRUE(dialogs.Shown()[0].text.contains(QStringLiteral("Corvane.db")));
+    const QString allTables =
+        QStringLiteral("缺少表：baseinfo、passwd、CLLX、SCCJ、fpkcxx、SaleDetail、qmkc、PrintTemplate、PrintTemplateItem");
+    const struct {
+        const char* name;
+        std::function<void(const TTestProgramFolder&)> make;
+        QString reason;  // the box's second line; none for a missing file
+    } cases[] = {
+        {"no file", [](const TTestProgramFolder& f) { QFile::remove(f.DatabaseFile()); }, {}},
+        {"an empty file", [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), {}); }, allTables},
+        {"another program's database",
+         [](const TTestProgramFolder& f) {
+             QFile::remove(f.DatabaseFile());
+             f.Sql(
+                 QStringLiteral("create table accounts(id integer primary key, name text); insert into accounts values(1,'a');"));
+         },
+         allTables},
+        {"the program's short of a table and a column",
+         [](const TTestProgramFolder& f) { f.Sql(QStringLiteral("drop table qmkc; alter table fpkcxx drop column lyr;")); },
+         QStringLiteral("缺少表：qmkc；缺少列：fpkcxx.lyr")},
+        {"no database at all",
+         [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), QByteArray(4096, 'x')); },
+         QStringLiteral("数据库文件已损坏（file is not a database）")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestProgramFolder folder;
+        c.make(folder);
+        const QByteArray update = "create table t(a)\n";
+        folder.WriteFile(QStringLiteral("update.sql"), update);
+        const QStringList files = QDir(folder.File(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray before = folder.ReadFile(QStringLiteral("db/Corvane.db"));
+        QTemporaryDir lockDir;
+        TScriptedDialogs dialogs;
+        bool windowShown = false;
+        const auto window = [&] { return windowShown = true; };
+        EXPECT_EQ(ProgramEntry({window, window, nullptr}, lockDir.path()), 1);
+
+        EXPECT_FALSE(windowShown);
+        const QString named = (c.reason.isEmpty() ? QStringLiteral("无法打开数据库文件：")
+                                                  : QStringLiteral("数据库文件不是本程序的数据库或已损坏：")) +
+                              folder.DatabaseFile();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
+        EXPECT_EQ(dialogs.Shown()[0].text, c.reason.isEmpty() ? named : named + u'\n' + c.reason);
+        QStringList logged{"Log file Create", named + QStringLiteral("，") + c.reason, "file closed!"};
+        if (c.reason.isEmpty())
+            logged.removeAt(1);
+        EXPECT_EQ(folder.LogMessages(), logged);
+        EXPECT_TRUE(folder.ReadFile(QStringLiteral("db/Corvane.db")) == before) << "the database file was written";
+        EXPECT_EQ(QDir(folder.File(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden), files);
+        EXPECT_EQ(folder.ReadFile(QStringLiteral("update.sql")), update);
+    }
 }
 
 TEST(SingleInstance, ALockOfADeadProcessIsTakenOver)
@@ -342,7 +390,9 @@ TEST(InitGlobals, GoesOnWithADatabaseThatCannotTakeTheIndexes)
     const QStringList failed = IndexLines(folder.LogMessages(), QStringLiteral("无法创建索引"));
     ASSERT_EQ(size_t(failed.size()), indexes);
     for (const QString& line : failed)
-        EXPECT_TRUE(line.contains(QStringLiteral("：attempt to write a readonly database"))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("：数据库文件只读：") + folder.DatabaseFile() +
+                                  QStringLiteral("（attempt to write a readonly database）")))
+            << line.toStdString();
     EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("无法创建索引SaleDetail_month_point_number："));
     }));

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <chrono>
 #include <gtest/gtest.h>
 
 TEST(HostileUpdateSql, ABeginLeftOpenIsRolledBackLoggedAndTheSessionWritesForReal)
@@ -45,6 +46,29 @@ TEST(HostileUpdateSql, ALineInTheOldCodePageIsReadAsGbkAndOneOfNeitherIsNotRun)
     EXPECT_EQ(CorpInfo.corpName, QStringLiteral("新店"));
     EXPECT_TRUE(folder.LogMessages().contains(QStringLiteral("update.sql 第2行既不是 UTF-8 也不是 GBK 文本，未执行")));
     EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("update.sql"))));
+}
+
+TEST(HostileUpdateSql, AStatementThatNeverEndsIsStoppedLoggedAndTheFileSetAside)
+{
+    TTestProgramFolder folder;
+    folder.Sql(QStringLiteral("insert into baseinfo(corpName,corpAdd,CorpTel) values('店','旧址','1')"));
+    const QByteArray file = QStringLiteral("update baseinfo set corpAdd='新址'\n").toUtf8() +
+                            HostileBytes(QStringLiteral("update_sql_never_ends.sql")) + "update baseinfo set CorpTel='2'\n";
+    folder.WriteFile(QStringLiteral("update.sql"), file);
+    const struct TRestore {
+        std::chrono::milliseconds previous;
+        ~TRestore() { SetUpdateStatementLimit(previous); }
+    } restore{SetUpdateStatementLimit(std::chrono::milliseconds(100))};
+    TTestContext context(folder);
+
+    EXPECT_EQ(CorpInfo.corpAdd, QStringLiteral("新址"));
+    EXPECT_EQ(CorpInfo.corpTel, QStringLiteral("2")) << "the lines after it run";
+    EXPECT_EQ(folder.LogMessages().filter(QStringLiteral("update.sql")),
+              QStringList{QStringLiteral("update.sql 第2行运行超过0.1秒，已停止")});
+    // Set aside, so that the next start goes on without it.
+    EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("update.sql"))));
+    EXPECT_EQ(folder.ReadFile(QStringLiteral("update.sql.done")), file);
+    EXPECT_FALSE(DataBase->InTransaction());
 }
 
 // Every key of the file before a save of the offsets reads the same after it, the offsets

@@ -320,3 +320,31 @@ TEST(TADODBConnect, NeverCreatesAMissingFileAndRefusesNonDatabases)
     EXPECT_FALSE(db.Connect());
     EXPECT_FALSE(db.Connected());
 }
+
+// A failure of the file reaches the caller with its cause first.
+TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
+{
+    const QString big = QStringLiteral("insert into SCCJ(cpxh) values(hex(zeroblob(100000)))");
+    // Another program holds the write lock.
+    sqlite3* other = nullptr;
+    sqlite3_open(folder.DatabaseFile().toUtf8().constData(), &other);
+    sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr);
+    db.Run(QStringLiteral("PRAGMA busy_timeout=0"));
+    EXPECT_EQ(db.ExecSQL(big), TADODB::kFailed);
+    EXPECT_EQ(db.LastErrorText(), QStringLiteral("数据库正被其他程序使用（database is locked）"));
+    sqlite3_close_v2(other);  // its transaction rolls back
+    // A full disk: no page beyond those the file has.
+    db.Run(QStringLiteral("PRAGMA max_page_count=1"));
+    EXPECT_EQ(db.ExecSQL(big), TADODB::kFailed);
+    EXPECT_EQ(db.LastErrorText(), QStringLiteral("磁盘空间不足（database or disk is full）"));
+    // A damaged page, read straight from the engine.
+    db.Close();
+    folder.DamageTable(QStringLiteral("CLLX"));
+    ASSERT_TRUE(db.Connect()) << "the schema itself is whole";
+    try {
+        db.ReadRows(QStringLiteral("select cllx from CLLX"));
+        ADD_FAILURE() << "a damaged table was read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("数据库文件已损坏（database disk image is malformed）"));
+    }
+}

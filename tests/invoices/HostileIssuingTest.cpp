@@ -57,7 +57,8 @@ TEST_F(HostileIssuing, AReadOnlyDatabaseIsNamedWhenTheCurrentInvoiceCannotBeTake
     OpenMain(folder);
     DbExec(QStringLiteral("PRAGMA query_only=1"));
     const QString box = QStringLiteral("取当前发票号码错误,请检查是否有可用的发票!\n数据库文件只读：") +
-                        QDir::toNativeSeparators(folder.DatabaseFile());
+                        QDir::toNativeSeparators(folder.DatabaseFile()) +
+                        QStringLiteral("（attempt to write a readonly database）");
 
     const int mark = LogMark();
     dialogs.Clear();

@@ -132,10 +132,11 @@ TEST_F(SaleList, AHundredInvoicesPrintOnTwoA4PagesWithTheHeadingsOnBoth)
 TEST_F(SaleList, AnInvoiceThatCannotBeReadFailsTheListInsteadOfEndingIt)
 {
     // The third invoice fails when it is read, after the first ones went into the sheet.
-    Start(ManySalesSql(kMonth, 5) +
-          "alter table SaleDetail rename to SaleRows;"
-          "create view SaleDetail as select fpdm,fphm,SCCJ,cpxh,cjhm,fpzt,kprq,"
-          "case when fphm='00000003' then abs(-9223372036854775807-1) else jwjehj end as jwjehj from SaleRows;");
+    Start(ManySalesSql(kMonth, 5));
+    DbExec(QStringLiteral("alter table SaleDetail rename to SaleRows"));
+    DbExec(
+        QStringLiteral("create view SaleDetail as select fpdm,fphm,SCCJ,cpxh,cjhm,fpzt,kprq,"
+                       "case when fphm='00000003' then abs(-9223372036854775807-1) else jwjehj end as jwjehj from SaleRows"));
     EXPECT_THROW(MakeSaleList(ReportFolder(folder), kName, kMonth, true), EDatabaseError);
     EXPECT_FALSE(QFile::exists(File()));
 }

@@ -203,6 +203,23 @@ TEST_F(MainWindow, IssuingWithoutStockWarnsAndTakesTheStockReceiptPath)
     EXPECT_EQ(LogLines(folder.Path()).filter(QStringLiteral("打开发票入库管理")).size(), 3);
 }
 
+// Stock is booked, but its page is damaged: the clerk reads that, and is not sent to book rolls
+// into that database.
+TEST_F(MainWindow, IssuingOnADamagedStockPageNamesTheDamageAndOpensNoReceiptWindow)
+{
+    folder.Sql(CompanySql(QStringLiteral("否")) + RollSql() + QStringLiteral("insert into CLLX(cllx) values('轿车');"));
+    folder.DamageTable(QStringLiteral("fpkcxx"));
+    Start();
+    const QString reason = QStringLiteral("数据库文件已损坏（database disk image is malformed）");
+    const int mark = LogMark();
+    QSignalSpy receipt(main->FPRKGL, &QAction::triggered);
+    main->KJZCFP->trigger();
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("取当前发票号码错误,请检查是否有可用的发票!\n") + reason});
+    EXPECT_EQ(receipt.count(), 0);
+    EXPECT_EQ(OpenClasses(*main), QStringList());
+    EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("取当前发票号码错误：") + reason});
+}
+
 TEST_F(MainWindow, IssuingWithoutCarTypesWarnsAndOpensTheMakerWindow)
 {
     Start(CompanySql(QStringLiteral("否")) + RollSql());

@@ -89,6 +89,17 @@ bool TTestProgramFolder::BreakLog() const
     return QFile::remove(name) && QFile::link(QStringLiteral("/dev/full"), name);
 }
 
+void TTestProgramFolder::DamageTable(const QString& table) const
+{
+    const int page = FileInt(DatabaseFile(), QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(table));
+    const int pageSize = FileInt(DatabaseFile(), QStringLiteral("PRAGMA page_size"));
+    QFile f(DatabaseFile());
+    // A page type that no b-tree page has.
+    if (page < 2 || pageSize <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * pageSize) ||
+        f.write(QByteArray(8, '\x7f')) != 8)
+        throw std::runtime_error("cannot damage the table");
+}
+
 void TTestProgramFolder::Sql(const QString& statements) const
 {
     sqlite3* db = nullptr;

@@ -26,6 +26,11 @@ public:
     // log's next line reopens it and fails. False when the link cannot be made.
     bool BreakLog() const;
 
+    // Spoils the first page of a table in the file, as a failing disk leaves it: reading the
+    // table's rows then fails as "database disk image is malformed". Run it while no connection
+    // is open, so that nothing of the table waits in the WAL or a cache.
+    void DamageTable(const QString& table) const;
+
     // Runs SQL directly on the database file, outside the program's connection.
     void Sql(const QString& statements) const;
     // PRAGMA wal_checkpoint(TRUNCATE) from a connection of its own, after a write of its own
