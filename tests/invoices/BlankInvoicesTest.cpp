@@ -233,7 +233,7 @@ TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
                 r[sql] = use;
         return r;
     };
-    ASSERT_EQ(rolls(few).size(), 2u) << "the current roll chosen and the number's roll moved";
+    ASSERT_EQ(rolls(few).size(), 3u) << "the current roll chosen, the number's roll found and moved";
     for (const auto& [sql, use] : rolls(few))
         EXPECT_EQ(use.runs, 10) << sql.toStdString();
     for (const auto& [sql, use] : few)
