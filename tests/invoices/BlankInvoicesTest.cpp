@@ -202,22 +202,19 @@ TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
         Run([&](TfrmWKJFPGL& w) {
             const TStatementTrace trace(*DataBase);
             Register(w, last);
-            uses = trace.Uses();
+            uses = trace.Uses(QStringLiteral("fpkcxx"));
         });
         return uses;
     };
-    // Rolls of ten numbers after the run's roll, the other point's with copies left and the point's
-    // used up but every twentieth, which is opened.
+    // Rolls of ten numbers after the run's: the other point's with copies left, the point's used
+    // up but every fortieth, opened.
     const auto addRolls = [](int from, int to) {
-        DbExec(QStringLiteral("with recursive k(i) as (select ") + QString::number(from) +
-               QStringLiteral(" union all select i+1 from k where i < ") + QString::number(to) +
-               QStringLiteral("), r(i, left) as (select i, case when i%2=0 or i%40=1 then 10 else 0 end from k) "
-                              "insert into fpkcxx(lyrq,fpdm,fphmq,fphmz,kczt,dqhm,lyr,lyfs,syfs,kpdName) "
-                              "select '2026-03-02 09:00:00','") +
-               QString::fromLatin1(kCode) +
-               QStringLiteral("',printf('%08d',10000+i*10),printf('%08d',10009+i*10),'101',"
-                              "printf('%08d',10009+i*10-left+(left>0)),'张三',10,left,"
-                              "case when i%2 then '总部' else '分部' end from r"));
+        DataBase->Run(QStringLiteral("with recursive k(i) as (select :from union all select i+1 from k where i < :to), "
+                                     "r(i, left) as (select i, 10*(i%2=0 or i%40=1) from k) insert into fpkcxx "
+                                     "select '2026-03-02 09:00:00',:code,printf('%08d',10000+i*10),printf('%08d',"
+                                     "10009+i*10),'101',printf('%08d',10000+i*10+9*(left=0)),'张三',10,left,"
+                                     "iif(i%2,'总部','分部') from r"),
+                      {{"from", from}, {"to", to}, {"code", QString::fromLatin1(kCode)}});
     };
     DbExec(QStringLiteral("update fpkcxx set kczt='101'"));  // the run's roll, opened before the others came
     addRolls(0, 1);
@@ -226,19 +223,12 @@ TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
     const auto many = run(QStringLiteral("00001019"));
     EXPECT_EQ(dialogs.Texts().last(), QStringLiteral("作废00001010-00001019成功！"));
 
-    const auto rolls = [](const std::map<QString, TStatementTrace::TUse>& uses) {
-        std::map<QString, TStatementTrace::TUse> r;
-        for (const auto& [sql, use] : uses)
-            if (sql.contains(QStringLiteral("fpkcxx")))
-                r[sql] = use;
-        return r;
-    };
-    ASSERT_EQ(rolls(few).size(), 3u) << "the current roll chosen, the number's roll found and moved";
-    for (const auto& [sql, use] : rolls(few))
+    ASSERT_EQ(few.size(), 3u) << "the current roll chosen, the number's roll found and moved";
+    for (const auto& [sql, use] : few) {
         EXPECT_EQ(use.runs, 10) << sql.toStdString();
-    for (const auto& [sql, use] : few)
         EXPECT_EQ(use.prepared, 1) << sql.toStdString();
-    EXPECT_EQ(rolls(many), rolls(few)) << "the same runs and steps";
+    }
+    EXPECT_EQ(many, few) << "the same runs and steps";
 }
 
 TEST_F(BlankInvoices, ANumberStoredAlreadyOrARollThatDoesNotMoveFailsTheWholeRun)

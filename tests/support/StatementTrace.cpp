@@ -6,26 +6,18 @@
 
 TStatementTrace::TStatementTrace(const TADODB& db) : m_db(db.Handle())
 {
-    if (m_db)
-        sqlite3_trace_v2(static_cast<sqlite3*>(m_db), SQLITE_TRACE_PROFILE, &TStatementTrace::Traced, this);
+    sqlite3_trace_v2(static_cast<sqlite3*>(m_db), SQLITE_TRACE_PROFILE, &TStatementTrace::Traced, this);
 }
 
-TStatementTrace::~TStatementTrace()
-{
-    if (m_db)
-        sqlite3_trace_v2(static_cast<sqlite3*>(m_db), 0, nullptr, nullptr);
-}
+TStatementTrace::~TStatementTrace() { sqlite3_trace_v2(static_cast<sqlite3*>(m_db), 0, nullptr, nullptr); }
 
-int TStatementTrace::Traced(unsigned type, void* self, void* statement, void*)
+int TStatementTrace::Traced(unsigned, void* self, void* statement, void*)
 {
-    if (type != SQLITE_TRACE_PROFILE)
-        return 0;
     auto* stmt = static_cast<sqlite3_stmt*>(statement);
     TUse& use = static_cast<TStatementTrace*>(self)->m_uses[QString::fromUtf8(sqlite3_sql(stmt))];
     ++use.runs;
-    // A statement's counters live as long as it does: a first run is a statement new to the connection.
-    if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_RUN, 0) == 1)
-        ++use.prepared;
+    // A statement's counters live as long as it does.
+    use.prepared += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_RUN, 0) == 1;
     use.steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
     return 0;
 }
