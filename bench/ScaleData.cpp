@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -111,7 +112,33 @@ const char* StateOf(int k)
     return s < 90 ? "0" : s < 93 ? "2" : s < 96 ? "1" : s < 98 ? "3" : "4";
 }
 
-void InsertInvoices(TDb& db, int size)
+// The groups of a point's numbers: the months 0..11, its open roll and its spare rolls.
+constexpr int kOpenGroup = kMonths;
+constexpr int kSpareGroup = kMonths + 1;
+
+// Where a group's numbers lie: its code, and the number before its first.
+struct TPlace {
+    QString code;
+    qint64 before = 0;
+};
+
+TPlace Place(int size, TRollLayout layout, int point, int group)
+{
+    const QString prefix = QStringLiteral("14400190") + QString::asprintf("%02d", point);
+    if (layout == TRollLayout::CodePerMonth)
+        return {group == kOpenGroup    ? prefix + QStringLiteral("99")
+                : group == kSpareGroup ? prefix + QStringLiteral("98")
+                                       : Code(point, group)};
+    TPlace place{prefix + QStringLiteral("00")};
+    if (group != kOpenGroup) {
+        place.before = kOpenRollNumbers;
+        for (int m = 0; m < std::min(group, kMonths); ++m)
+            place.before += m == kListMonth ? 50 * 100 : InvoicesOf(size, point, m);
+    }
+    return place;
+}
+
+void InsertInvoices(TDb& db, int size, TRollLayout layout)
 {
     TInsert ins(db,
                 "insert into SaleDetail(kprq,fpdm,fphm,ghdw,ghdwID,cllx,cpxh,cd,hgzhm,jkzmhm,sjdhm,fdjhm,cjhm,sl,dj,htdh,"
@@ -124,12 +151,13 @@ void InsertInvoices(TDb& db, int size)
         const QDateTime start(MonthStart(m), QTime(8, 0));
         for (int p = 0; p < kPoints; ++p) {
             const int n = InvoicesOf(size, p, m);
-            const std::string code = Utf8(Code(p, m));
+            const TPlace place = Place(size, layout, p, m);
+            const std::string code = Utf8(place.code);
             const std::string point = Utf8(Point(p));
             for (int k = 0; k < n; ++k) {
                 const qint64 seconds = static_cast<qint64>(k) * (27 * 86400 + 12 * 3600) / n;
                 const char* state = StateOf(k);
-                const qint64 no = InvoiceNumber(m, k);
+                const qint64 no = place.before + InvoiceNumber(m, k);
                 ins.Text(1, Utf8(start.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
                     .Text(2, code)
                     .Text(3, Number(no))
@@ -167,7 +195,7 @@ void InsertInvoices(TDb& db, int size)
                         .Text(32, "王出纳")
                         .Text(33, "0")
                         .Text(35, negative ? code : "")
-                        .Text(36, negative ? Number(no > 1 ? no - 1 : no) : "")
+                        .Text(36, negative ? Number(no > place.before + 1 ? no - 1 : no) : "")
                         .Text(37, "某汽车制造厂");
                 }
                 ins.Run();
@@ -176,7 +204,7 @@ void InsertInvoices(TDb& db, int size)
     }
 }
 
-void InsertRolls(TDb& db, int size, int& rolls)
+void InsertRolls(TDb& db, int size, TRollLayout layout, int& rolls)
 {
     TInsert ins(
         db, "insert into fpkcxx(lyrq,fpdm,fphmq,fphmz,kczt,dqhm,lyr,lyfs,syfs,kpdName) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
@@ -198,32 +226,35 @@ void InsertRolls(TDb& db, int size, int& rolls)
     const int perPoint = size / 500;  // 20,000 rolls at 1,000,000
     const int fixed = 1 + 10 + 50;
     for (int p = 0; p < kPoints; ++p) {
-        const QString pp = QString::asprintf("%02d", p);
         // The roll in use, received before everything else.
-        roll("2025-02-01 09:00:00", QStringLiteral("14400190") + pp + QStringLiteral("99"), 1, kOpenRollNumbers, "101", 1,
-             kOpenRollNumbers, p);
+        roll("2025-02-01 09:00:00", Place(size, layout, p, kOpenGroup).code, 1, kOpenRollNumbers, "101", 1, kOpenRollNumbers, p);
         // Used-up rolls holding each month's numbers, as many as make up the point's share.
         const int spread = perPoint - fixed;
         for (int m = 0; m < kListMonth; ++m) {
             const int n = InvoicesOf(size, p, m);
             const int r = spread / kListMonth + (m < spread % kListMonth ? 1 : 0);
-            qint64 first = 1;
+            const TPlace place = Place(size, layout, p, m);
+            qint64 first = place.before + 1;
             for (int j = 0; j < r; ++j) {
                 const qint64 last = first - 1 + n / r + (j < n % r ? 1 : 0);
                 const QDate day = MonthStart(m).addDays(j * 27 / r);
-                roll(Utf8(day.toString(QStringLiteral("yyyy-MM-dd"))) + " 08:30:00", Code(p, m), first, last, "101", last, 0, p);
+                roll(Utf8(day.toString(QStringLiteral("yyyy-MM-dd"))) + " 08:30:00", place.code, first, last, "101", last, 0, p);
                 first = last + 1;
             }
         }
         // The statement month's 50 ranges: 25 received in January and opened, 25 received in February.
+        const TPlace listMonth = Place(size, layout, p, kListMonth);
         for (int j = 0; j < 50; ++j) {
             const std::string lyrq = j < 25 ? std::string("2026-01-20 09:00:00") : Fmt("2026-02-%02d 13:28:19", 1 + j % 28);
-            roll(lyrq, Code(p, kListMonth), j * 100 + 1, j * 100 + 100, "101", j * 100 + 21, 80, p);
+            const qint64 first = listMonth.before + j * 100 + 1;
+            roll(lyrq, listMonth.code, first, first + 99, "101", first + 20, 80, p);
         }
         // Spare rolls not opened yet.
-        for (int j = 0; j < 10; ++j)
-            roll("2026-01-28 09:00:00", QStringLiteral("14400190") + pp + QStringLiteral("98"), j * 100 + 1, j * 100 + 100, "000",
-                 j * 100 + 1, 100, p);
+        const TPlace spare = Place(size, layout, p, kSpareGroup);
+        for (int j = 0; j < 10; ++j) {
+            const qint64 first = spare.before + j * 100 + 1;
+            roll("2026-01-28 09:00:00", spare.code, first, first + 99, "000", first, 100, p);
+        }
     }
 }
 
@@ -244,7 +275,7 @@ void InsertStock(TDb& db)
     }
 }
 
-void Generate(const QString& file, int size)
+void Generate(const QString& file, int size, TRollLayout layout)
 {
     if (!CreateSchemaDatabase(file))
         throw std::runtime_error("cannot create " + file.toStdString());
@@ -273,9 +304,9 @@ void Generate(const QString& file, int size)
     db.Exec(
         "insert into CLLX(cllx) values('轿车'),('客车'),('货车');"
         "insert into SCCJ(cpxh,sccj,cd) values('某牌SV7000','某汽车制造厂','广州'),('B型','乙厂','上海')");
-    InsertInvoices(db, size);
+    InsertInvoices(db, size, layout);
     int rolls = 0;
-    InsertRolls(db, size, rolls);
+    InsertRolls(db, size, layout, rolls);
     InsertStock(db);
     db.Exec("commit");
     for (const std::string& sql : indexes)
@@ -313,7 +344,9 @@ int InvoicesOf(int size, int point, int monthIndex)
     return rest / cells + (cell < rest % cells ? 1 : 0);
 }
 
-QString CachedDatabase(int size)
+QString OpenRollCode(int point, TRollLayout layout) { return Place(0, layout, point, kOpenGroup).code; }
+
+QString CachedDatabase(int size, TRollLayout layout)
 {
     QFile schema(QStringLiteral(TALLYRA_SCHEMA_FILE));
     if (!schema.open(QIODevice::ReadOnly))
@@ -322,16 +355,17 @@ QString CachedDatabase(int size)
         QString::fromLatin1(QCryptographicHash::hash(schema.readAll(), QCryptographicHash::Sha1).toHex().left(10));
     const QDir folder(CacheFolder());
     folder.mkpath(QStringLiteral("."));
-    const QString name = QStringLiteral("scale-v%1-%2-%3.db").arg(kGeneratorVersion).arg(size).arg(key);
+    const QString kind = layout == TRollLayout::OneCode ? QStringLiteral("scale-onecode-v") : QStringLiteral("scale-v");
+    const QString name = kind + QStringLiteral("%1-%2-%3.db").arg(kGeneratorVersion).arg(size).arg(key);
     const QString file = folder.filePath(name);
     if (QFile::exists(file))
         return file;
     // Files of another version or schema are of no more use.
-    for (const QString& old : folder.entryList({QStringLiteral("scale-v*-%1-*").arg(size)}, QDir::Files))
+    for (const QString& old : folder.entryList({kind + QStringLiteral("*-%1-*").arg(size)}, QDir::Files))
         QFile::remove(folder.filePath(old));
     const QString part = file + QStringLiteral(".part");
     std::fprintf(stderr, "generating the %d-invoice database into %s ...\n", size, qPrintable(file));
-    Generate(part, size);
+    Generate(part, size, layout);
     if (!QFile::rename(part, file))
         throw std::runtime_error("cannot rename " + part.toStdString());
     return file;

@@ -10,6 +10,11 @@
 // One code per point and month, numbered from 1 in issue order; 20,000 rolls at 1,000,000 (2,000
 // at 100,000), used up except each point's open roll of 100,000 numbers, ten unopened spare
 // rolls and the statement month's rolls.
+//
+// The one-code layout holds the same invoices and rolls, each point's all under one code of its
+// own ("14400190pp00"), numbered on from the open roll's 1..100,000 through the months, the
+// statement month's ranges and the spare rolls: every other roll of the point ends past the
+// numbers the open roll hands out.
 #pragma once
 #include <QString>
 
@@ -26,10 +31,15 @@ constexpr int kBusyMonth = 10;      // 2026-01, the 50k month
 constexpr int kBigExportMonth = 9;  // 2025-12: 100,000 of 开票点02 at 1,000,000
 constexpr int kOpenRollNumbers = 100000;
 
+enum class TRollLayout { CodePerMonth, OneCode };
+
+// The code of a point's open roll, which holds its numbers 1..kOpenRollNumbers.
+QString OpenRollCode(int point, TRollLayout layout);
+
 // Invoices of one point in one month at the given size.
 int InvoicesOf(int size, int point, int monthIndex);
 
 // The database file of that size, generated when no file of this generator version and schema
 // is cached yet. The cache folder is $TALLYRA_SCALE_CACHE, else scale-data/ beside the program.
-QString CachedDatabase(int size);
+QString CachedDatabase(int size, TRollLayout layout = TRollLayout::CodePerMonth);
 }  // namespace scale

@@ -5,6 +5,9 @@
 //
 //   build/bench/scale_bench                              both sizes (the first run generates them)
 //   build/bench/scale_bench --benchmark_filter=/100000/  one size
+//
+// The blank run and the issue also run on the one-code layout (ScaleData.h), as a second
+// argument 1: BM_BlankRun/1000000/1.
 #include "ProgramFolder.h"
 #include "ScaleData.h"
 #include "ScriptedDialogs.h"
@@ -57,15 +60,16 @@
 namespace {
 using scale::kBusyMonth;
 using scale::kListMonth;
+using scale::TRollLayout;
 
 // One program folder per size, holding a copy of the cached database for this run. Benchmarks
 // that write undo what they wrote, so that the next one finds the generated data.
 struct TScaleFolder {
     int size;
     TTestProgramFolder folder;
-    explicit TScaleFolder(int n) : size(n)
+    TScaleFolder(int n, TRollLayout layout) : size(n)
     {
-        const QString cached = scale::CachedDatabase(n);
+        const QString cached = scale::CachedDatabase(n, layout);
         QFile::remove(folder.DatabaseFile());
         if (!QFile::copy(cached, folder.DatabaseFile()))
             throw std::runtime_error("cannot copy the cached database");
@@ -76,24 +80,25 @@ struct TScaleFolder {
 };
 
 // Emptied before main returns: the folders' clean-up uses the context's own statics.
-std::map<int, std::unique_ptr<TScaleFolder>>& Folders()
+std::map<std::pair<int, TRollLayout>, std::unique_ptr<TScaleFolder>>& Folders()
 {
-    static std::map<int, std::unique_ptr<TScaleFolder>> folders;
+    static std::map<std::pair<int, TRollLayout>, std::unique_ptr<TScaleFolder>> folders;
     return folders;
 }
 
-TScaleFolder& Folder(int size)
+TScaleFolder& Folder(int size, TRollLayout layout)
 {
-    auto& f = Folders()[size];
+    auto& f = Folders()[{size, layout}];
     if (!f)
-        f = std::make_unique<TScaleFolder>(size);
+        f = std::make_unique<TScaleFolder>(size, layout);
     return *f;
 }
 
 // The context on the size's folder at a given time, for one benchmark.
 struct TContext {
     TScaleFolder& f;
-    TContext(int size, const QDateTime& now = FixedNow()) : f(Folder(size))
+    TContext(int size, const QDateTime& now = FixedNow(), TRollLayout layout = TRollLayout::CodePerMonth)
+        : f(Folder(size, layout))
     {
         SetClock([now] { return now; });
         SetProgramFolder(f.folder.Path());
@@ -135,6 +140,17 @@ int Walk(const QString& sql, const TParams& params = {})
 }
 
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond); }
+
+// Both sizes on both roll layouts; the second argument is 1 for the one-code layout.
+void SizesAndLayouts(benchmark::internal::Benchmark* b)
+{
+    for (int size : {100000, 1000000})
+        for (int layout : {0, 1})
+            b->Args({size, layout});
+    b->Unit(benchmark::kMillisecond);
+}
+
+TRollLayout Layout(const benchmark::State& state) { return state.range(1) ? TRollLayout::OneCode : TRollLayout::CodePerMonth; }
 
 // --- The invoice list of the 10k month ------------------------------------------------------
 
@@ -316,18 +332,19 @@ BENCHMARK(BM_StatementFloor)->Apply(Sizes)->Iterations(1)->Repetitions(3)->Repor
 // --- 1,000 blank numbers of the head point's open roll -------------------------------------
 
 // The open roll back as generated, and the numbers registered taken away.
-void ResetOpenRoll()
+void ResetOpenRoll(TRollLayout layout)
 {
     DataBase->Run(QStringLiteral("delete from SaleDetail where kprq >= '2026-03'"));
-    DataBase->Run(QStringLiteral("update fpkcxx set dqhm=fphmq, syfs=lyfs where fpdm=:code"),
-                  {{QStringLiteral("code"), QStringLiteral("14400190") + QStringLiteral("0099")}});
+    DataBase->Run(QStringLiteral("update fpkcxx set dqhm=fphmq, syfs=lyfs where fpdm=:code and fphmq='00000001'"),
+                  {{QStringLiteral("code"), scale::OpenRollCode(0, layout)}});
 }
 
 void BM_BlankRun(benchmark::State& state)
 {
-    TContext c(int(state.range(0)));
+    const TRollLayout layout = Layout(state);
+    TContext c(int(state.range(0)), FixedNow(), layout);
     TScriptedDialogs dialogs;
-    ResetOpenRoll();
+    ResetOpenRoll(layout);
     for (auto _ : state) {
         state.PauseTiming();
         dialogs.Clear();
@@ -345,19 +362,25 @@ void BM_BlankRun(benchmark::State& state)
             break;
         }
         window.reset();
-        ResetOpenRoll();
+        ResetOpenRoll(layout);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BlankRun)->Apply(Sizes)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlankRun)->Apply(SizesAndLayouts)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The same rows inserted and the roll moved a number at a time by its row id, in one
 // transaction.
 void BM_BlankRunFloor(benchmark::State& state)
 {
-    TContext c(int(state.range(0)));
-    ResetOpenRoll();
-    const qint64 roll = DataBase->Scalar(QStringLiteral("select rowid from fpkcxx where fpdm='144001900099'")).toLongLong();
+    const TRollLayout layout = Layout(state);
+    TContext c(int(state.range(0)), FixedNow(), layout);
+    ResetOpenRoll(layout);
+    const QString code = scale::OpenRollCode(0, layout);
+    const qint64 roll =
+        DataBase
+            ->Scalar(QStringLiteral("select rowid from fpkcxx where fpdm=:code and fphmq='00000001' and kpdName=:p"),
+                     {{QStringLiteral("code"), code}, {QStringLiteral("p"), scale::kHead}})
+            .toLongLong();
     for (auto _ : state) {
         DataBase->RunInTransaction([&] {
             QSqlQuery insert(DataBase->Connection());
@@ -371,7 +394,7 @@ void BM_BlankRunFloor(benchmark::State& state)
             for (int k = 1; k <= 1000; ++k) {
                 const QString no = QStringLiteral("%1").arg(k, 8, 10, QLatin1Char('0'));
                 insert.bindValue(QStringLiteral(":kprq"), DateTimeText(Now()));
-                insert.bindValue(QStringLiteral(":fpdm"), QStringLiteral("144001900099"));
+                insert.bindValue(QStringLiteral(":fpdm"), code);
                 insert.bindValue(QStringLiteral(":fphm"), no);
                 insert.bindValue(QStringLiteral(":fpzt"), QStringLiteral("1"));
                 for (const char* f : {":saleName", ":saleAdd", ":saleTel", ":saleTaxID", ":saleBank", ":saleAcount", ":saleMan"})
@@ -384,18 +407,19 @@ void BM_BlankRunFloor(benchmark::State& state)
             }
         });
         state.PauseTiming();
-        ResetOpenRoll();
+        ResetOpenRoll(layout);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BlankRunFloor)->Apply(Sizes)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlankRunFloor)->Apply(SizesAndLayouts)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // --- Issuing one invoice (not in the table: it must not get slower) -------------------------
 
 void BM_Issue(benchmark::State& state)
 {
-    TContext c(int(state.range(0)));
-    ResetOpenRoll();
+    const TRollLayout layout = Layout(state);
+    TContext c(int(state.range(0)), FixedNow(), layout);
+    ResetOpenRoll(layout);
     qputenv("TALLYRA_PRINT_PDF", c.File(QStringLiteral("invoice.pdf")).toUtf8());
     TScriptedDialogs dialogs;
     auto frame = std::make_unique<TframeInput>();
@@ -421,9 +445,9 @@ void BM_Issue(benchmark::State& state)
         }
     }
     frame.reset();
-    ResetOpenRoll();
+    ResetOpenRoll(layout);
 }
-BENCHMARK(BM_Issue)->Apply(Sizes)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Issue)->Apply(SizesAndLayouts)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // --- Start-up, and its check of the database's tables alone (not in the table: the check must
 // add under 5 ms) --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
 namespace {
 // Of a query on its row or of a record read from one.
@@ -194,8 +195,9 @@ QString CurInvoiceErrorText(const QString& failure)
 
 struct TInvoiceAdvance::TData {
     TRollQueries rolls;
-    QSqlQuery update;
-    explicit TData(TADODB& db) : rolls(db), update(db.Connection()) {}
+    QSqlQuery find;
+    QSqlQuery move;
+    explicit TData(TADODB& db) : rolls(db), find(db.Connection()), move(db.Connection()) {}
 };
 
 TInvoiceAdvance::TInvoiceAdvance()
@@ -203,13 +205,18 @@ TInvoiceAdvance::TInvoiceAdvance()
     if (!DataBase)
         throw EDatabaseError(QStringLiteral("no database"));
     d = std::make_unique<TData>(*DataBase);
+    // The rolls are found first and moved by row id: one update that found them itself would
+    // change the index it walks and so collect its rows in a temporary table for every number.
+    d->find.setForwardOnly(true);
+    if (!d->find.prepare(QStringLiteral("select rowid from fpkcxx where kpdName = :p and syfs <> 0 and lyfs>=syfs and "
+                                        "fphmq<=:n and fphmz>=:n and fpdm =:code")))
+        throw EDatabaseError(DatabaseReason(d->find.lastError()));
     // The cap compares as numbers against the roll that holds the number: "100000000" must
     // not pass a roll that ends at 99999999.
-    if (!d->update.prepare(QStringLiteral("update  fpkcxx set dqhm=case when length(:next) > length(fphmz) or "
-                                          "(length(:next) = length(fphmz) and :next > fphmz) then fphmz else :next end,"
-                                          "syfs=syfs-1 where kpdName = :p and syfs <> 0 and lyfs>=syfs and fphmq<=:n and "
-                                          "fphmz>=:n and fpdm =:code")))
-        throw EDatabaseError(DatabaseReason(d->update.lastError()));
+    if (!d->move.prepare(QStringLiteral("update  fpkcxx set dqhm=case when length(:next) > length(fphmz) or "
+                                        "(length(:next) = length(fphmz) and :next > fphmz) then fphmz else :next end,"
+                                        "syfs=syfs-1 where rowid=:roll")))
+        throw EDatabaseError(DatabaseReason(d->move.lastError()));
 }
 
 TInvoiceAdvance::~TInvoiceAdvance() = default;
@@ -223,14 +230,26 @@ int TInvoiceAdvance::Advance(const QString& number, const QString& code)
         CurrentRoll(d->rolls, current);
     } catch (const ETallyraError&) {
     }
-    QSqlQuery& q = d->update;
-    q.bindValue(QStringLiteral(":next"), next);
-    q.bindValue(QStringLiteral(":p"), CorpInfo.kpdName);
-    q.bindValue(QStringLiteral(":n"), number);
-    q.bindValue(QStringLiteral(":code"), code);
-    if (!q.exec())
-        throw EDatabaseError(DatabaseReason(q.lastError()));
-    return q.numRowsAffected();
+    QSqlQuery& find = d->find;
+    find.bindValue(QStringLiteral(":p"), CorpInfo.kpdName);
+    find.bindValue(QStringLiteral(":n"), number);
+    find.bindValue(QStringLiteral(":code"), code);
+    if (!find.exec())
+        throw EDatabaseError(DatabaseReason(find.lastError()));
+    QVarLengthArray<qint64, 2> rolls;
+    while (FetchNext(find))
+        rolls.append(find.value(0).toLongLong());
+    find.finish();
+    QSqlQuery& move = d->move;
+    int moved = 0;
+    for (const qint64 roll : rolls) {
+        move.bindValue(QStringLiteral(":next"), next);
+        move.bindValue(QStringLiteral(":roll"), roll);
+        if (!move.exec())
+            throw EDatabaseError(DatabaseReason(move.lastError()));
+        moved += move.numRowsAffected();
+    }
+    return moved;
 }
 
 int AdvanceInvoiceNo(const QString& number, const QString& code) { return TInvoiceAdvance().Advance(number, code); }

@@ -59,8 +59,10 @@ const char* const kIndexes[][2] = {
     {"SaleDetail_engine", "CREATE INDEX IF NOT EXISTS SaleDetail_engine ON SaleDetail (fdjhm)"},
     {"SaleDetail_frame", "CREATE INDEX IF NOT EXISTS SaleDetail_frame ON SaleDetail (cjhm)"},
     {"fpkcxx_point_state", "CREATE INDEX IF NOT EXISTS fpkcxx_point_state ON fpkcxx (kpdName, kczt)"},
-    {"fpkcxx_live", "CREATE INDEX IF NOT EXISTS fpkcxx_live ON fpkcxx (kpdName, kczt) WHERE syfs > 0"},
+    {"fpkcxx_live_order",
+     "CREATE INDEX IF NOT EXISTS fpkcxx_live_order ON fpkcxx (kpdName, kczt, lyrq, fpdm, fphmq) WHERE syfs > 0"},
     {"fpkcxx_code_last", "CREATE INDEX IF NOT EXISTS fpkcxx_code_last ON fpkcxx (fpdm, fphmz)"},
+    {"fpkcxx_live_code", "CREATE INDEX IF NOT EXISTS fpkcxx_live_code ON fpkcxx (fpdm, kpdName, fphmq) WHERE syfs <> 0"},
 };
 
 // A database that cannot take an index (read-only, full, damaged) still opens: the statements

@@ -146,7 +146,11 @@ CREATE INDEX IF NOT EXISTS SaleDetail_month_point_number ON SaleDetail (substr(k
 CREATE INDEX IF NOT EXISTS SaleDetail_engine ON SaleDetail (fdjhm);
 CREATE INDEX IF NOT EXISTS SaleDetail_frame ON SaleDetail (cjhm);
 CREATE INDEX IF NOT EXISTS fpkcxx_point_state ON fpkcxx (kpdName, kczt);
-CREATE INDEX IF NOT EXISTS fpkcxx_live ON fpkcxx (kpdName, kczt) WHERE syfs > 0;
+-- The point's current roll: the first with copies left in the order it is chosen by.
+CREATE INDEX IF NOT EXISTS fpkcxx_live_order ON fpkcxx (kpdName, kczt, lyrq, fpdm, fphmq) WHERE syfs > 0;
 CREATE INDEX IF NOT EXISTS fpkcxx_code_last ON fpkcxx (fpdm, fphmz);
+-- The roll a used number moves, among the point's rolls of the code that have copies left and
+-- begin at or before the number: its cost does not grow with the rolls used up.
+CREATE INDEX IF NOT EXISTS fpkcxx_live_code ON fpkcxx (fpdm, kpdName, fphmq) WHERE syfs <> 0;
 
 INSERT INTO passwd (passwd) VALUES ('740291');

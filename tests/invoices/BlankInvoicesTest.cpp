@@ -1,4 +1,5 @@
 #include "ManagementTestData.h"
+#include "StatementTrace.h"
 #include "core/Errors.h"
 #include "core/Globals.h"
 #include "core/TADODB.h"
@@ -189,6 +190,45 @@ TEST_F(BlankInvoices, EnterInTheEndNumberAsksAndTheQuestionDefaultsToNo)
         EXPECT_EQ(dialogs.Texts().last(), op + first + u'-' + last + QStringLiteral("成功！"));
         EXPECT_EQ(Rows(), 2 * item + 2);
     }
+}
+
+// Each number of a run takes the same work on the rolls, through statements prepared once for the
+// run, however many rolls of its code the point has used up or holds opened from an import, and
+// whatever other points hold under that code.
+TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
+{
+    const auto run = [&](const QString& last) {
+        std::map<QString, TStatementTrace::TUse> uses;
+        Run([&](TfrmWKJFPGL& w) {
+            const TStatementTrace trace(*DataBase);
+            Register(w, last);
+            uses = trace.Uses(QStringLiteral("fpkcxx"));
+        });
+        return uses;
+    };
+    // Rolls of ten numbers after the run's: the other point's with copies left, the point's used
+    // up but every fortieth, opened.
+    const auto addRolls = [](int from, int to) {
+        DataBase->Run(QStringLiteral("with recursive k(i) as (select :from union all select i+1 from k where i < :to), "
+                                     "r(i, left) as (select i, 10*(i%2=0 or i%40=1) from k) insert into fpkcxx "
+                                     "select '2026-03-02 09:00:00',:code,printf('%08d',10000+i*10),printf('%08d',"
+                                     "10009+i*10),'101',printf('%08d',10000+i*10+9*(left=0)),'张三',10,left,"
+                                     "iif(i%2,'总部','分部') from r"),
+                      {{"from", from}, {"to", to}, {"code", QString::fromLatin1(kCode)}});
+    };
+    DbExec(QStringLiteral("update fpkcxx set kczt='101'"));  // the run's roll, opened before the others came
+    addRolls(0, 1);
+    const auto few = run(QStringLiteral("00001009"));
+    addRolls(2, 399);
+    const auto many = run(QStringLiteral("00001019"));
+    EXPECT_EQ(dialogs.Texts().last(), QStringLiteral("作废00001010-00001019成功！"));
+
+    ASSERT_EQ(few.size(), 3u) << "the current roll chosen, the number's roll found and moved";
+    for (const auto& [sql, use] : few) {
+        EXPECT_EQ(use.runs, 10) << sql.toStdString();
+        EXPECT_EQ(use.prepared, 1) << sql.toStdString();
+    }
+    EXPECT_EQ(many, few) << "the same runs and steps";
 }
 
 TEST_F(BlankInvoices, ANumberStoredAlreadyOrARollThatDoesNotMoveFailsTheWholeRun)

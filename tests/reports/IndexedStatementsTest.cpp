@@ -112,6 +112,16 @@ QString AwkwardData()
     // The head point's stock for a blank run: a roll it uses up, then one it opens.
     sql += Roll(QStringLiteral("2025-12-01 09:00:00"), kK3, 1, 3, "101", 3);
     sql += Roll(QStringLiteral("2025-12-02 09:00:00"), kK3, 4, 10, "000", 7);
+    // Under the same code: the point's rolls used up and one received twice, and another point's
+    // rolls over the same numbers, as imports bring them.
+    for (int i = 0; i < 40; ++i)
+        sql += Roll(QStringLiteral("2025-11-01 09:00:00"), kK3, 11 + i * 10, 20 + i * 10, "101", 0);
+    sql += Roll(QStringLiteral("2025-12-03 09:00:00"), kK3, 411, 420, "000", 10);
+    sql += Roll(QStringLiteral("2025-12-04 09:00:00"), kK3, 411, 420, "000", 10);  // imported again
+    sql += Roll(QStringLiteral("2025-12-01 09:00:00"), kK3, 1, 3, "101", 3, QStringLiteral("二店"));
+    for (int i = 1; i < 43; ++i)
+        sql += Roll(QStringLiteral("2025-12-01 09:00:00"), kK3, i * 10 + 1, i * 10 + 10, "101", i % 3 == 1 ? 0 : 10,
+                    QStringLiteral("二店"));
     return sql;
 }
 
@@ -192,6 +202,9 @@ TResults Collect()
     TCurFPInfo current;
     EXPECT_TRUE(GetCurInvoice(current));
     r[QStringLiteral("current")] << current.fpdm + u'|' + current.dqhm + u'|' + QString::number(current.syfs);
+    // The next invoice issued moves its roll; the last number of a roll received twice moves both.
+    r[QStringLiteral("advanced")] << QString::number(AdvanceInvoiceNo(current.dqhm, kK3))
+                                  << QString::number(AdvanceInvoiceNo(QStringLiteral("00000420"), kK3));
     r[QStringLiteral("rolls")] = Lines(DataBase->Run(QStringLiteral("select * from fpkcxx order by rowid")));
     r[QStringLiteral("blank")] =
         Lines(DataBase->Run(QStringLiteral("select * from SaleDetail where fpdm=:c order by rowid"), {{"c", kK3}}));
@@ -229,7 +242,8 @@ TEST(IndexedStatements, GiveTheSameRowsWithAndWithoutTheirIndexes)
     // every state, and the head point's next roll opened after the blank run used its roll up.
     EXPECT_EQ(without[QStringLiteral("declaration")].size(), 23);
     EXPECT_EQ(without[QStringLiteral("query count 2026-02-01~2026-02-285")], QStringList{QStringLiteral("33")});
-    EXPECT_EQ(without[QStringLiteral("current")], QStringList{kK3 + QStringLiteral("|00000004|22")});
+    EXPECT_EQ(without[QStringLiteral("current")], QStringList{kK3 + QStringLiteral("|00000004|42")});
+    EXPECT_EQ(without[QStringLiteral("advanced")], (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     ASSERT_EQ(without.size(), with.size());
     for (const auto& [part, rows] : without)
         EXPECT_EQ(rows, with[part]) << part.toStdString();
