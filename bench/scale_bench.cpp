@@ -454,7 +454,7 @@ BENCHMARK(BM_Issue)->Apply(SizesAndLayouts)->Iterations(20)->Repetitions(3)->Rep
 
 void BM_StartUp(benchmark::State& state)
 {
-    TScaleFolder& f = Folder(int(state.range(0)));
+    TScaleFolder& f = Folder(int(state.range(0)), TRollLayout::CodePerMonth);
     SetProgramFolder(f.folder.Path());
     for (auto _ : state) {
         InitGlobals();
