@@ -291,7 +291,8 @@ TEST_F(ReadyMainWindow, TheCompanysLockedFieldsReadInTheTextColour)
     ASSERT_NE(w, nullptr);
     for (QLineEdit* locked : {w->edtName, w->edtTaxID, w->edtManageTaxID, w->edtKPD}) {
         EXPECT_TRUE(locked->isEnabled() && IsFieldReadOnly(locked)) << locked->objectName().toStdString();
-        EXPECT_LE(Darkest(locked), Darkest(w->edtAdd) + 16) << locked->objectName().toStdString();
+        w->edtTel->setText(locked->text());  // the same text where it can be typed
+        EXPECT_LE(Darkest(locked), Darkest(w->edtTel) + 16) << locked->objectName().toStdString();
     }
 }
 
