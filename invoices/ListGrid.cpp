@@ -246,11 +246,30 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
+namespace {
+// The room a cell leaves its text: all of it but the 2 pixels before the text. The cell stops
+// short of the grid line on its right.
+int TextRoom(const QStyleOptionViewItem& option) { return option.rect.width() - 2; }
+
+bool FitsCell(const QString& text, const QStyleOptionViewItem& option)
+{
+    return QFontMetricsF(option.font, option.widget).horizontalAdvance(text) <= TextRoom(option);
+}
+
+// The text a cell shows: the whole text, or its start and "…" where the cell cuts it.
+QString ShownText(const QString& text, const QStyleOptionViewItem& option)
+{
+    if (FitsCell(text, option))
+        return text;
+    return QFontMetricsF(option.font, option.widget).elidedText(text, Qt::ElideRight, TextRoom(option));
+}
+}  // namespace
+
 void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
+    const QString text = ShownText(opt.text, opt);
     opt.text.clear();
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
@@ -260,7 +279,7 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setClipRect(opt.rect);
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(opt.rect.adjusted(2, 0, -2, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    painter->drawText(opt.rect.adjusted(2, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), text);
     painter->restore();
 }
 
@@ -269,7 +288,7 @@ bool TCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
 {
     if (event->type() == QEvent::ToolTip && index.isValid()) {
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (QFontMetrics(option.font).horizontalAdvance(text) > option.rect.width() - 4) {
+        if (!FitsCell(text, option)) {
             QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
             return true;
         }
@@ -304,7 +323,10 @@ bool Unshaped(char16_t u)
 }
 }  // namespace
 
-TTextWidths::TTextWidths(const QFont& font) : m_metrics(font), m_metricsF(font), m_advance(0x10000, -1.0) {}
+TTextWidths::TTextWidths(const QWidget* grid)
+    : m_metrics(grid->font(), grid), m_metricsF(grid->font(), grid), m_advance(0x10000, -1.0)
+{
+}
 
 int TTextWidths::Width(const QString& text)
 {

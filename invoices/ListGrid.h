@@ -88,9 +88,10 @@ private:
     int m_state = -1;           // field of fpzt
 };
 
-// Draws a cell's text 2 pixels in from its left edge and never elides it, so that a column
-// four pixels wider than its widest text shows every text whole. A text its column cuts shows
-// whole in the cell's tooltip.
+// Draws a cell's text 2 pixels in from its left edge and lets it run to the cell's right edge,
+// so that a column ColumnWidth gives its widest text shows every text whole, the grid line
+// beside it and the text's rounding to whole pixels included. A text its column cuts ends in
+// "…" and shows whole in the cell's tooltip.
 class TCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -104,12 +105,13 @@ public:
 // resizable columns, no editing, texts drawn unshaped (see TTextWidths).
 void SetUpListGrid(QTableView* grid, TListModel* model, bool multiSelect);
 
-// Widths in pixels of texts drawn unshaped in a font. An unshaped text is as wide as the sum of
-// its characters' advances, so each character is measured once; a text holding characters of
-// scripts that are shaped all the same is measured whole.
+// Widths in pixels of texts as a grid draws them unshaped, in its own font on its own screen.
+// An unshaped text is as wide as the sum of its characters' advances, so each character is
+// measured once; a text holding characters of scripts that are shaped all the same is measured
+// whole.
 class TTextWidths {
 public:
-    explicit TTextWidths(const QFont& font);
+    explicit TTextWidths(const QWidget* grid);
     int Width(const QString& text);
     // The same for a text in UTF-8.
     int Width(std::string_view utf8);

@@ -55,7 +55,7 @@ TListWindow::TListWindow(const TKind& kind, QWidget* parent) : QWidget(parent), 
     m_list = new TListModel(kind.columns, this);
     SetUpListGrid(dbgSale, m_list, kind.multiSelect);
     // Until a query lists rows, each column is as wide as its title.
-    TTextWidths widths(dbgSale->font());
+    TTextWidths widths(dbgSale);
     for (int c = 0; c < kind.columns.size(); ++c)
         dbgSale->setColumnWidth(c, ColumnWidth(0, widths.Width(m_list->headerData(c, Qt::Horizontal).toString())));
     // Select-all takes every row of the list, so the rows not yet read are read first.
@@ -112,7 +112,7 @@ void TListWindow::WidenToRowsInView(bool fresh)
         first = 0;
     if (last < 0)
         last = rows - 1;
-    TTextWidths widths(dbgSale->font());
+    TTextWidths widths(dbgSale);
     const int cap = dbgSale->viewport()->width() / 3;
     for (int c = 0; c < int(m_widest.size()); ++c) {
         int widest = m_widest[c];

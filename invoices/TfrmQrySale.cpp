@@ -121,7 +121,7 @@ void TfrmQrySale::QuerySales()
 
 void TfrmQrySale::MeasureRows()
 {
-    TTextWidths widths(dbgSale->font());
+    TTextWidths widths(dbgSale);
     const int rows = dsSale->rowCount();
     const int columns = std::min(int(ColWidths.size()), dsSale->columnCount());
     // Row by row: each row's values lie together, so the rows are walked once.
@@ -132,7 +132,7 @@ void TfrmQrySale::MeasureRows()
 
 void TfrmQrySale::ApplyColumnWidths()
 {
-    TTextWidths widths(dbgSale->font());
+    TTextWidths widths(dbgSale);
     for (int c = 0; c < int(ColWidths.size()); ++c) {
         const int title = widths.Width(dsSale->headerData(c, Qt::Horizontal).toString());
         dbgSale->setColumnWidth(c, ColumnWidth(ColWidths[c], title));

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,10 +30,10 @@ namespace {
 const char* const kOperations[] = {"作废", "交回", "遗失"};
 const QString* const kStates[] = {&InvoiceState::Voided, &InvoiceState::HandedBack, &InvoiceState::Lost};
 
-QLineEdit* NumberField(const char* name, bool readOnly)
+QLineEdit* NumberField(const char* name, bool shownOnly)
 {
     auto* edit = Named(new QLineEdit, name);
-    edit->setReadOnly(readOnly);
+    SetFieldLocked(edit, shownOnly);
     QFont font = edit->font();
     font.setPixelSize(20);
     font.setBold(true);
@@ -93,9 +94,14 @@ TfrmWKJFPGL::TfrmWKJFPGL(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(rdgLXItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
+        if (checked) {
             rdgLXClick();
+            TabToChosenOperation();
+        }
     });
+    TabToChosenOperation();
+    for (QAbstractButton* item : rdgLXItems->buttons())
+        item->installEventFilter(this);
     connect(btnBlank, &QPushButton::clicked, this, [this] { Guarded([this] { btnBlankClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     // The clerk types the end number and presses Enter: the operation, with its question.
@@ -123,6 +129,33 @@ void TfrmWKJFPGL::LoadCurInvoice()
     edtFPDM->setText(CurInfo.fpdm);
     edtSFPHM->setText(CurInfo.dqhm);
     edtEFPHM->setText(CurInfo.dqhm);
+}
+
+void TfrmWKJFPGL::TabToChosenOperation()
+{
+    // The operations are one stop of the Tab order: the chosen one.
+    for (QAbstractButton* item : rdgLXItems->buttons())
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TfrmWKJFPGL::eventFilter(QObject* watched, QEvent* event)
+{
+    // The arrow keys move the choice round the operations, and the focus with it.
+    const int at = event->type() == QEvent::KeyPress ? rdgLXItems->id(qobject_cast<QAbstractButton*>(watched)) : -1;
+    if (at >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down ? 1
+                         : key->key() == Qt::Key_Left || key->key() == Qt::Key_Up  ? -1
+                                                                                   : 0;
+        if (step != 0 && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const int count = int(rdgLXItems->buttons().size());
+            QAbstractButton* next = rdgLXItems->button((at + step + count) % count);
+            next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            next->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int TfrmWKJFPGL::ItemIndex() const { return rdgLXItems->checkedId(); }

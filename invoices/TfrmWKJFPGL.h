@@ -39,8 +39,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void TabToChosenOperation();
     QString Operation() const;  // the caption of btnBlank
     bool m_shown = false;
     bool m_closed = false;

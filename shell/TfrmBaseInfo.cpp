@@ -151,8 +151,9 @@ void TfrmBaseInfo::OpenBaseInfo()
     } catch (const ETallyraError& e) {
         ShowError(e.Text());
     }
+    // Set once: shown in the normal colour, closed to typing.
     for (QLineEdit* edit : {edtName, edtTaxID, edtManageTaxID, edtKPD})
-        edit->setEnabled(empty);
+        SetFieldLocked(edit, !empty);
 }
 
 bool TfrmBaseInfo::ValidateBaseInfo()

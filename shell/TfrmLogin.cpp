@@ -47,8 +47,10 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     Label2 = new QLabel(QStringLiteral("初始密码：740291"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(SongFont(13, true));
-    Label2->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
-    Label2->setGeometry(150, 126, 200, 20);
+    // Red on the picture's dark blue cannot be read: the hint lies on a light patch of its own.
+    Label2->setStyleSheet(QStringLiteral("color: red; background: white; border-radius: 3px; padding: 0 4px;"));
+    Label2->move(150, 126);
+    Label2->resize(Label2->sizeHint().width(), 20);
 
     BitBtnOK = new QPushButton(QStringLiteral("登录"), this);
     BitBtnOK->setObjectName(QStringLiteral("BitBtnOK"));

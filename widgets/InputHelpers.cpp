@@ -175,6 +175,13 @@ bool IsFieldReadOnly(const QWidget* field)
     return qobject_cast<const QComboBox*>(field) && LockOf(field);
 }
 
+void SetFieldLocked(QWidget* field, bool locked)
+{
+    SetFieldReadOnly(field, locked);
+    const Qt::FocusPolicy policy = field->focusPolicy();
+    field->setFocusPolicy(locked ? Qt::FocusPolicy(policy & ~Qt::TabFocus) : Qt::FocusPolicy(policy | Qt::TabFocus));
+}
+
 void InstallEnterPressesButtons()
 {
     static QPointer<QObject> installed;

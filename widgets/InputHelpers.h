@@ -59,6 +59,10 @@ void ReserveTextWidth(QLineEdit* edit, int textWidth);
 void SetFieldReadOnly(QWidget* field, bool readOnly);
 bool IsFieldReadOnly(const QWidget* field);
 
+// Locks a field whose value the window only shows, or unlocks it: read-only as above and
+// passed over by Tab; a click still puts the cursor in it, to select and copy.
+void SetFieldLocked(QWidget* field, bool locked);
+
 // Refuses what the clerk entered: the warning shown, then the focus put on field (nullptr:
 // left where it is). Always false, for a check to return.
 bool RefuseInput(const QString& message, QWidget* field);

@@ -14,7 +14,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The text keeps clear of the lines on the cell's right and bottom edges: a text at the
+        // bottom would lose its lowest pixels under the line.
+        QStyleOptionViewItem text = option;
+        text.rect.adjust(0, 0, -1, -1);
+        QStyledItemDelegate::paint(painter, text, index);
         const QRect r = option.rect;
         const int bits = index.data(TSheetModel::BordersRole).toInt();
         painter->save();

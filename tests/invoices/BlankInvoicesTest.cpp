@@ -231,6 +231,36 @@ TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
     EXPECT_EQ(many, few) << "the same runs and steps";
 }
 
+// At the keyboard the three operations are one stop: the arrow keys move the choice and the
+// button's caption with it, Shift+Tab from the end number comes back to the chosen one, and Tab
+// passes over the code and the first number, which take no typing.
+TEST_F(BlankInvoices, TheOperationsAreOneStopThatTheArrowKeysMove)
+{
+    const struct {
+        Qt::Key key;
+        const char* focus;
+        int chosen;
+    } steps[] = {
+        {Qt::Key_Backtab, "rdgLX0", 0}, {Qt::Key_Right, "rdgLX1", 1},     {Qt::Key_Down, "rdgLX2", 2},
+        {Qt::Key_Down, "rdgLX0", 0},    {Qt::Key_Up, "rdgLX2", 2},        {Qt::Key_Left, "rdgLX1", 1},
+        {Qt::Key_Tab, "edtEFPHM", 1},   {Qt::Key_Tab, "btnBlank", 1},     {Qt::Key_Tab, "btnClose", 1},
+        {Qt::Key_Tab, "rdgLX1", 1},     {Qt::Key_Backtab, "btnClose", 1},
+    };
+    const QStringList captions{"作废", "交回", "遗失"};
+    Run([&](TfrmWKJFPGL& w) {
+        ASSERT_EQ(QApplication::focusWidget(), w.edtEFPHM);
+        int i = 0;
+        for (const auto& s : steps) {
+            SCOPED_TRACE(i++);
+            QTest::keyClick(w.windowHandle(), s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(s.focus));
+            EXPECT_EQ(w.ItemIndex(), s.chosen);
+            EXPECT_EQ(w.btnBlank->text(), captions[s.chosen]);
+        }
+        w.btnClose->click();
+    });
+}
+
 TEST_F(BlankInvoices, ANumberStoredAlreadyOrARollThatDoesNotMoveFailsTheWholeRun)
 {
     // Issued at another point under the same code.

@@ -22,7 +22,8 @@ TEST(TextWidths, EveryTextAsWideAsTheGridDrawsIt)
     QTableView grid;
     QFont font = grid.font();
     font.setStyleStrategy(QFont::PreferNoShaping);
-    TTextWidths widths(font);
+    grid.setFont(font);
+    TTextWidths widths(&grid);
     const QFontMetrics metrics(font);
     for (const char* text : {"", "00001001", "2026-03-05 14:07:09", "广州某某贸易有限公司", "LSVAB2B3000000001", "RMB捌万圆整",
                              "AV/To 1,234.5", "《机动车》（注）", "شركة 12", "e\u0301"})
@@ -36,8 +37,9 @@ TEST(TextWidths, UtfEightTextsAsWideAsTheTextsShown)
     QTableView grid;
     QFont font = grid.font();
     font.setStyleStrategy(QFont::PreferNoShaping);
-    TTextWidths widths(font);
-    TTextWidths fresh(font);
+    grid.setFont(font);
+    TTextWidths widths(&grid);
+    TTextWidths fresh(&grid);
     for (const std::string& text :
          {std::string(), std::string("00001001"), std::string("广州某某贸易有限公司"), std::string("RMB捌万圆整 ÄÖ"),
           std::string("《机动车》（注）"), std::string("شركة 12"), std::string("e\u0301"), std::string("\xf0\x9f\x9a\x97车"),

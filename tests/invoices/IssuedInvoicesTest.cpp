@@ -269,10 +269,13 @@ TEST_F(IssuedInvoices, ColumnsFitTheRowsShownUpToAThirdOfTheGrid)
                 i == 60  ? longest
                 : i == 2 ? buyer
                          : QStringLiteral("某公司"));
+    const QString model = QStringLiteral("甲牌JA7150");  // wider than its whole pixels
+    DbExec(QStringLiteral("update SaleDetail set cpxh='%1'").arg(model));
     auto* w = Through<TfrmYKJFPGL>(main->YKFPGL);
     ASSERT_NE(w, nullptr);
     const QFontMetrics metrics(w->dbgSale->font());
     const auto fit = [&](const QString& text) { return metrics.horizontalAdvance(text) + 4; };
+    const auto cell = [&](int row, int column) { return w->dbgSale->visualRect(w->dsSale->index(row, column)); };
     const QString vinTitle = QStringLiteral("车架号码/车辆识别代码");
     const int buyerColumn = 3, vinColumn = 9, numberColumn = 2, quantityColumn = 10;
     w->btnQry->click();
@@ -282,6 +285,11 @@ TEST_F(IssuedInvoices, ColumnsFitTheRowsShownUpToAThirdOfTheGrid)
     EXPECT_EQ(w->dbgSale->columnWidth(numberColumn), fit(QStringLiteral("00000001")));
     EXPECT_EQ(w->dbgSale->columnWidth(vinColumn), fit(vinTitle));
     EXPECT_EQ(w->dbgSale->columnWidth(quantityColumn), fit(QStringLiteral("数量")));
+    // The model's cell paints it whole, its last stroke too.
+    const int modelColumn = 5;
+    EXPECT_EQ(PaintedTextIn(PaintedTexts(w->dbgSale->viewport()), cell(1, modelColumn)), model);
+    EXPECT_EQ(InkBounds(w->dbgSale->viewport()->grab().toImage(), cell(1, modelColumn), Qt::white).width(),
+              TextInk(model, w->dbgSale->font()).width());
 
     // Scrolled to the end: the last row's buyer and frame number widen their columns, the buyer
     // only to a third of the grid, its whole name in the tooltip.
@@ -297,6 +305,8 @@ TEST_F(IssuedInvoices, ColumnsFitTheRowsShownUpToAThirdOfTheGrid)
         QApplication::sendEvent(w->dbgSale->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
+    const QString cut = PaintedTextIn(PaintedTexts(w->dbgSale->viewport()), cell(59, buyerColumn));
+    EXPECT_TRUE(cut.size() > 5 && cut.endsWith(u'…') && longest.startsWith(cut.chopped(1))) << cut.toStdString();
     EXPECT_EQ(tip(59, buyerColumn), longest);
     EXPECT_NE(tip(58, buyerColumn), QStringLiteral("某公司")) << "a text shown whole needs no tooltip of its own";
 

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "MainWindowTest.h"
 #include "OpenpyxlReader.h"
+#include "Screen.h"
 #include "ReportTestData.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
@@ -16,6 +17,7 @@
 #include "reports/StockStatement.h"
 #include "reports/TfrmMKICData.h"
 #include "reports/TfrmMKInvReport.h"
+#include "workbook/TSheetView.h"
 #include "workbook/TWorkbook.h"
 
 #include <QDateEdit>
@@ -277,6 +279,16 @@ TEST_F(StockStatement, WithoutRollsOnlyTheTotalRowIsFramedToRow8)
                                         "合计|=SUM(B8:B8)|--|=SUM(D8:D8)|--|=SUM(F8:F8)|--|=SUM(H8:H8)|--|"
                                         "=SUM(J8:J8)|--|=SUM(L8:L8)|--"}));
     ExpectFramed(sheet, 8);
+
+    // The window shows the statement's texts whole, clear of the lines on their cells' edges.
+    const TSheetView* view = w->OleContainer1;
+    for (const int row : {3, 6}) {
+        const QModelIndex cell = view->model()->index(row, 0);
+        const QRect inside = view->visualRect(cell).adjusted(1, 1, -1, -1);
+        EXPECT_EQ(InkBounds(view->viewport()->grab().toImage(), inside, Qt::white).height(),
+                  TextInk(cell.data().toString(), cell.data(Qt::FontRole).value<QFont>()).height())
+            << row;
+    }
 }
 
 TEST_F(StockStatement, OnlyTheReportMonthCountsToTheSecond)

@@ -9,7 +9,9 @@
 #include "core/TADODB.h"
 #include "invoices/TIssueWindow.h"
 #include "invoices/TframeInput.h"
+#include "shell/TfrmBaseInfo.h"
 #include "shell/TfrmUpdate.h"
+#include "widgets/InputHelpers.h"
 #include "widgets/Pictures.h"
 
 #include <QAbstractButton>
@@ -280,6 +282,19 @@ TEST_F(ReadyMainWindow, EnterOnAFocusedButtonPressesIt)
     FreeClosedWindows();
     EXPECT_TRUE(main->OpenChildren().isEmpty());
     EXPECT_EQ(LogLines(folder.Path()).last(), QStringLiteral("关闭负数发票开具"));
+}
+
+// The company's identifying fields, stored once, take no typing yet read in the text's colour,
+// not in the grey of a disabled field.
+TEST_F(ReadyMainWindow, TheCompanysLockedFieldsReadInTheTextColour)
+{
+    auto* w = Through<TfrmBaseInfo>(Action("infoAct"));
+    ASSERT_NE(w, nullptr);
+    for (QLineEdit* locked : {w->edtName, w->edtTaxID, w->edtManageTaxID, w->edtKPD}) {
+        EXPECT_TRUE(locked->isEnabled() && IsFieldReadOnly(locked)) << locked->objectName().toStdString();
+        w->edtTel->setText(locked->text());  // the same text where it can be typed
+        EXPECT_LE(Darkest(locked), Darkest(w->edtTel) + 16) << locked->objectName().toStdString();
+    }
 }
 
 TEST_F(ReadyMainWindow, TheAboutBoxShowsItsWholeText)

@@ -53,6 +53,9 @@ TEST_F(Login, ChecksEmptyShortAndWrongEntriesAndNeverLogsWhatWasTyped)
     EXPECT_EQ(form.EdPwd->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form.Image1->pixmap().isNull());
+    // The hint in red on a light ground, where it can be read: above its text, as painted.
+    EXPECT_EQ(form.Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_GE(qGray(form.grab(form.Label2->geometry()).toImage().pixel(form.Label2->width() / 2, 0)), 200);
     EXPECT_EQ(QApplication::focusWidget(), form.EdPwd);
     const int mark = Mark();
 

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/TADODB.h"
 #include "shell/TfrmBaseInfo.h"
+#include "widgets/InputHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,7 +110,7 @@ TEST_F(BaseInfo, ReopeningLocksTheIdentifyingFieldsAndTypingStopsAtTheColumnLeng
     EXPECT_EQ(form->cmbFlag->currentText(), QStringLiteral("否"));
     for (QLineEdit* e : Edits()) {
         const bool identifying = e == form->edtName || e == form->edtTaxID || e == form->edtManageTaxID || e == form->edtKPD;
-        EXPECT_EQ(e->isEnabled(), !identifying) << e->objectName().toStdString();
+        EXPECT_TRUE(e->isEnabled() && IsFieldReadOnly(e) == identifying) << e->objectName().toStdString();
     }
     // The account takes 30 GBK bytes.
     form->edtAcount->clear();

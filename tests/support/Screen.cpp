@@ -2,9 +2,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -102,4 +106,85 @@ bool Reachable(const QWidget* widget)
         }
     }
     return true;
+}
+
+namespace {
+// A device that draws nothing and keeps the texts painted on it.
+class TTextRecorder final : public QPaintDevice, QPaintEngine {
+public:
+    explicit TTextRecorder(QSize size) : QPaintEngine(AllFeatures), m_size(size) {}
+    std::vector<TPaintedText> texts;
+    QPaintEngine* paintEngine() const override { return const_cast<TTextRecorder*>(this); }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts.push_back({item.text(), painter()->transform().map(p), item.font()});
+    }
+    Type type() const override { return User; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        return m == PdmWidth                          ? m_size.width()
+               : m == PdmHeight                       ? m_size.height()
+               : m == PdmDepth                        ? 32
+               : m >= PdmDpiX && m <= PdmPhysicalDpiY ? 96
+                                                      : QPaintDevice::metric(m);
+    }
+
+private:
+    QSize m_size;
+};
+}  // namespace
+
+std::vector<TPaintedText> PaintedTexts(QWidget* widget)
+{
+    TTextRecorder recorder(widget->size());
+    widget->render(&recorder);
+    return recorder.texts;
+}
+
+QString PaintedTextIn(const std::vector<TPaintedText>& texts, const QRect& area)
+{
+    std::vector<TPaintedText> in;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(in),
+                 [&](const auto& t) { return area.contains(t.at.toPoint()); });
+    std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    QString joined;
+    for (const TPaintedText& t : in)
+        joined += t.text;
+    return joined;
+}
+
+QRect InkBounds(const QImage& image, const QRect& area, const QColor& background)
+{
+    QRect ink;
+    const QRect within = area & image.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                48)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+QRect TextInk(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 2 * metrics.height(), 3 * metrics.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(metrics.height(), metrics.height() + metrics.ascent()), text);
+    painter.end();
+    return InkBounds(image, image.rect(), Qt::white).translated(-metrics.height(), -metrics.height());
 }

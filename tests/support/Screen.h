@@ -1,7 +1,14 @@
 #pragma once
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRect>
+#include <QString>
 #include <functional>
+#include <vector>
 
 class QScreen;
+class QImage;
 class QWidget;
 
 // Shows a window and waits until it is the active one, so that it takes the focus.
@@ -22,3 +29,19 @@ QScreen* TestScreen(const char* name);
 bool Reachable(const QWidget* widget);
 // Whether the whole of widget is seen: nothing between it and its window cuts it off.
 bool InView(const QWidget* widget);
+
+// A text a widget's painting draws: as drawn (cut short, elided), where its run starts in the
+// widget, in which font. Text of mixed scripts comes as one run per script.
+struct TPaintedText {
+    QString text;
+    QPointF at;
+    QFont font;
+};
+std::vector<TPaintedText> PaintedTexts(QWidget* widget);
+// The runs that start inside area, joined left to right: what the clerk reads there.
+QString PaintedTextIn(const std::vector<TPaintedText>& texts, const QRect& area);
+// The smallest rectangle of an image's area (inside the image) holding every pixel unlike
+// background by more than a faint shade; empty when there is none.
+QRect InkBounds(const QImage& image, const QRect& area, const QColor& background);
+// The ink of text drawn in font, black on white, its line's top-left corner at (0, 0).
+QRect TextInk(const QString& text, const QFont& font);
