@@ -199,7 +199,6 @@ public:
         return false;
     }
     void Restart() { sqlite3_reset(m_st); }
-    int Changes() const { return sqlite3_changes(m_db); }
 
 private:
     sqlite3* m_db;
@@ -588,22 +587,27 @@ TStoreResult StoreSales(TADODB& db, const TRecordset& file)
     // for the connection keeps them in memory.
     db.Run(QStringLiteral("PRAGMA cache_size = -65536"));
     db.RunInTransaction([&] {
-        // One statement a row: the row is added unless its invoice is stored, also by an earlier row.
-        TStatement insert(db, QStringLiteral("insert into SaleDetail select %1 where not exists "
-                                             "(select 1 from SaleDetail where fpdm = ? and fphm = ?)")
-                                  .arg(Placeholders(table.size())));
+        // The row is added unless its invoice is stored, also by an earlier row. Two statements:
+        // an insert that selects from its own table is written with a statement journal, which
+        // doubled the time of a large list.
+        TStatement find(db, QStringLiteral("select 1 from SaleDetail where fpdm = ? and fphm = ? limit 1"));
+        TStatement insert(db, QStringLiteral("insert into SaleDetail values (%1)").arg(Placeholders(table.size())));
         const int n = static_cast<int>(table.size());
         for (size_t r = 0; r < file.rows.size(); ++r) {
+            find.Restart();
+            values.Bind(find.Get(), 1, r, static_cast<size_t>(code));
+            values.Bind(find.Get(), 2, r, static_cast<size_t>(number));
+            const bool stored = find.Step();
+            find.Restart();
+            if (stored) {
+                ++result.skipped;
+                continue;
+            }
             insert.Restart();
             for (int c = 0; c < n; ++c)
                 values.Bind(insert.Get(), c + 1, r, static_cast<size_t>(c));
-            values.Bind(insert.Get(), n + 1, r, static_cast<size_t>(code));
-            values.Bind(insert.Get(), n + 2, r, static_cast<size_t>(number));
             insert.Step();
-            if (insert.Changes() > 0)
-                ++result.stored;
-            else
-                ++result.skipped;
+            ++result.stored;
         }
     });
     return result;
