@@ -84,7 +84,6 @@ std::optional<double> NumberFromText(std::string_view s)
 
 namespace {
 enum : quint8 { kText, kInteger, kUnsigned, kNumber, kBadText };
-static_assert(kText == quint8(TRowStore::TKind::Text) && kBadText == quint8(TRowStore::TKind::BadText));
 
 template <class T>
 quint64 Bits(T v)
@@ -240,6 +239,24 @@ const TRecord TRowStore::at(size_t row) const
     return Row(row);
 }
 
+bool TRowStore::DraftValue(const TRowDraft& draft, int field, TCell& value)
+{
+    if (field < 0 || static_cast<size_t>(field) >= draft.m_at.size() || draft.m_at[static_cast<size_t>(field)] < 0)
+        return false;
+    const TRowDraft::TCell& c = draft.m_cells[static_cast<size_t>(draft.m_at[static_cast<size_t>(field)])];
+    value = TCell{};
+    value.field = field;
+    value.kind = static_cast<TKind>(c.kind);
+    if (c.kind == kText || c.kind == kBadText) {
+        value.text = std::string_view(draft.m_text).substr(c.bits >> 32, c.bits & 0xffffffffU);
+    } else {
+        value.integer = static_cast<qlonglong>(c.bits);
+        value.unsignedInteger = c.bits;
+        std::memcpy(&value.number, &c.bits, 8);
+    }
+    return true;
+}
+
 QVariant TRowStore::CellValue(const TCell& c)
 {
     switch (c.kind) {
@@ -364,6 +381,38 @@ const char* TRowStore::RowData(size_t row) const
 {
     const quint64 at = m_rowAt[row];
     return m_blocks[at >> 32].data() + (at & 0xffffffffu);
+}
+
+quint64 TRowStore::Varint(const char*& p)
+{
+    quint64 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(*p++);
+        v |= static_cast<quint64>(b & 0x7f) << shift;
+        if (b < 0x80)
+            return v;
+    }
+}
+
+TRowStore::TCell TRowStore::NextCell(const char*& p)
+{
+    TCell c{};
+    c.field = static_cast<int>(Varint(p));
+    const auto kind = static_cast<quint8>(*p++);
+    c.kind = static_cast<TKind>(kind);
+    if (kind == kText || kind == kBadText) {
+        const size_t length = Varint(p);
+        c.text = std::string_view(p, length);
+        p += length;
+        return c;
+    }
+    quint64 bits = 0;
+    std::memcpy(&bits, p, 8);
+    p += 8;
+    c.integer = static_cast<qlonglong>(bits);
+    c.unsignedInteger = bits;
+    std::memcpy(&c.number, &bits, 8);
+    return c;
 }
 
 int TRecordset::FieldIndex(const QString& name) const

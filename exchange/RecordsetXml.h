@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +98,9 @@ public:
         double number;
         std::string_view text;  // UTF-8; BadText: text that held an unpaired surrogate
     };
+    // The value a row being put together has for field, as the row will hold it once appended;
+    // false for NULL.
+    static bool DraftValue(const TRowDraft& draft, int field, TCell& value);
     // Calls f(const TCell&) for each value the row has, in field order.
     template <class F>
     void ForEachCell(size_t row, F&& f) const
@@ -120,38 +122,6 @@ private:
     std::vector<char> m_scratch;
     std::vector<TRowDraft::TCell> m_sorted;
 };
-
-// The two readers of a stored row are called once for each value: inline.
-inline quint64 TRowStore::Varint(const char*& p)
-{
-    quint64 v = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto b = static_cast<unsigned char>(*p++);
-        v |= static_cast<quint64>(b & 0x7f) << shift;
-        if (b < 0x80)
-            return v;
-    }
-}
-
-inline TRowStore::TCell TRowStore::NextCell(const char*& p)
-{
-    TCell c{};
-    c.field = static_cast<int>(Varint(p));
-    c.kind = static_cast<TKind>(*p++);
-    if (c.kind == TKind::Text || c.kind == TKind::BadText) {
-        const size_t length = Varint(p);
-        c.text = std::string_view(p, length);
-        p += length;
-        return c;
-    }
-    quint64 bits = 0;
-    std::memcpy(&bits, p, 8);
-    p += 8;
-    c.integer = static_cast<qlonglong>(bits);
-    c.unsignedInteger = bits;
-    std::memcpy(&c.number, &bits, 8);
-    return c;
-}
 
 struct TRecordset {
     std::vector<TField> fields;

@@ -338,7 +338,7 @@ private:
             throw ERecordsetFormat(QStringLiteral("文件的行多于%1行").arg(m_limits.maxRows));
         m_rs.rows.Append(draft);
         if (m_limits.checkRow)
-            m_limits.checkRow(m_rs, m_rs.rows.size() - 1);
+            m_limits.checkRow(m_rs, m_rs.rows.size() - 1, draft);
     }
 
     // The row element's values into draft; onTop keeps what draft holds where the row has none.

@@ -11,12 +11,13 @@ class QIODevice;
 
 // What a reader takes: at most so many columns and rows, and columns that checkColumns passes
 // (it raises to refuse them), tested before the first row is read. checkRow, when given, is
-// called with the record set read so far as each row joins it, and raises to refuse the file.
+// called as each row joins the record set, with the record set, the row's index and its values,
+// and raises to refuse the file.
 struct TRecordsetLimits {
     size_t maxColumns = 1024;
     size_t maxRows = 1000000;
     std::function<void(const std::vector<TField>&)> checkColumns;
-    std::function<void(const TRecordset&, size_t row)> checkRow;
+    std::function<void(const TRecordset&, size_t row, const TRowDraft& values)> checkRow;
 };
 
 // Reads a record-set file from a device, a piece at a time (UTF-8 with or without a BOM, UTF-16

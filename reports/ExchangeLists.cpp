@@ -377,13 +377,16 @@ TListValues::TListValues(const TRecordset& file, const std::vector<TTableColumn>
                                                           {"lyfs", R::Count},    {"syfs", R::Count}};
     const bool rolls = kind == &StockList();
     using TRules = std::span<const std::pair<const char*, TRule>>;
-    for (const auto& [name, rule] : rolls ? TRules(stock) : TRules(sale)) {
+    for (const auto& [name, rule] : rolls ? TRules(stock) : TRules(sale))
         m_rules[static_cast<size_t>(ColumnIndex(table, name))] = rule;
-        m_required += rule != TRule::Amount && rule != TRule::Total;
-    }
     if (rolls)
         for (const char* name : {"fphmq", "fphmz", "dqhm", "lyfs", "syfs"})
             m_roll.push_back(ColumnIndex(table, name));
+    // A value of the kind its column stores is taken as it is, unless it is an integer too
+    // large for a column of integers.
+    for (size_t c = 0; c < table.size(); ++c)
+        if (m_rules[c] != TRule::Any || m_plain[c] == kNothingPlain || m_plain[c] == TRowStore::TKind::Integer)
+            m_checked.push_back(c);
 }
 
 void TListValues::RefuseValue(size_t r, size_t c, const QString& why) const
@@ -456,20 +459,22 @@ TListValues::TStored TListValues::Stored(const TRowStore::TCell& cell, size_t r,
     return v;
 }
 
-void TListValues::Check(size_t r)
+void TListValues::Check(size_t r, const TRowDraft& row)
 {
-    // One walk over the values the row has; a column it leaves out is NULL.
-    size_t required = 0;
-    const size_t columns = m_table.size();
-    m_file.rows.ForEachCell(r, [&](const TRowStore::TCell& cell) {
-        const auto c = static_cast<size_t>(cell.field);
-        if (c >= columns || (m_rules[c] == TRule::Any && cell.kind == m_plain[c]))
-            return;  // a surplus column, or a value stored as it is with nothing to check
+    // Only the columns that have a rule or a value that may not convert.
+    for (const size_t c : m_checked) {
+        const TRule rule = m_rules[c];
+        TRowStore::TCell cell;
+        if (!TRowStore::DraftValue(row, static_cast<int>(c), cell)) {
+            if (rule == TRule::Any || rule == TRule::Amount || rule == TRule::Total)
+                continue;
+            Refuse(QStringLiteral("第%1行%2列没有值").arg(r + 1).arg(m_table[c].name));
+        }
         const TStored v = Stored(cell, r, c);
         const char* why = nullptr;
-        switch (m_rules[c]) {
+        switch (rule) {
         case TRule::Any:
-            return;
+            break;
         case TRule::DateTime:
             if (!IsStoredDateTime(v.text))
                 why = "不是“yyyy-mm-dd HH:MM:SS”形式的日期时间";
@@ -496,21 +501,16 @@ void TListValues::Check(size_t r)
         case TRule::Amount:
         case TRule::Total:
             // Also false for what is not finite.
-            if (!(std::fabs(v.real) < (m_rules[c] == TRule::Amount ? kAmountLimit : kTotalLimit)))
-                RefuseValue(r, c, QStringLiteral("超出开具发票能录入的金额"));
-            return;  // may be NULL: not counted
+            if (!(std::fabs(v.real) < (rule == TRule::Amount ? kAmountLimit : kTotalLimit)))
+                why = "超出开具发票能录入的金额";
+            break;
         case TRule::Count:
             m_numbers[c] = v.integer;
             break;
         }
         if (why)
             RefuseValue(r, c, QString::fromUtf8(why));
-        ++required;
-    });
-    if (required != m_required)
-        for (size_t c = 0; c < m_table.size(); ++c)
-            if (m_rules[c] != TRule::Any && m_rules[c] != TRule::Amount && m_rules[c] != TRule::Total && Stored(r, c).null)
-                Refuse(QStringLiteral("第%1行%2列没有值").arg(r + 1).arg(m_table[c].name));
+    }
     if (m_roll.empty())
         return;
     const size_t first = static_cast<size_t>(m_roll[0]), last = static_cast<size_t>(m_roll[1]),
@@ -568,10 +568,10 @@ TRecordset LoadListFile(TADODB& db, const TListKind& kind, const QString& path)
         }
     };
     std::optional<TListValues> values;
-    limits.checkRow = [&](const TRecordset& rs, size_t row) {
+    limits.checkRow = [&](const TRecordset& rs, size_t row, const TRowDraft& draft) {
         if (!values)
             values.emplace(rs, table, &kind);
-        values->Check(row);
+        values->Check(row, draft);
     };
     return LoadRecordsetXmlFile(path, limits);
 }

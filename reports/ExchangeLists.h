@@ -66,11 +66,12 @@ public:
     TListValues(const TRecordset& file, const std::vector<TTableColumn>& table, const TListKind* kind = nullptr);
     TRecord Row(size_t row) const;
 
-    // Raises EListRefused unless every value of row converts to its column's type and is one
-    // this program could have stored there: a date-time in the stored form of a real day, a
-    // code of 12 and numbers of 8 digits, a state it writes, an amount the entry frame can make,
-    // a roll whose first number is not after its last and whose counts fit its range.
-    void Check(size_t row);
+    // Raises EListRefused unless every value of the row just read (its index, and the values it
+    // holds) converts to its column's type and is one this program could have stored there: a date-time in the
+    // stored form of a real day, a code of 12 and numbers of 8 digits, a state it writes, an
+    // amount the entry frame can make, a roll whose first number is not after its last and
+    // whose counts fit its range.
+    void Check(size_t row, const TRowDraft& values);
 
     // Binds row's value of column as parameter param (from 1) of a statement stepped on the
     // connection directly, without a value object for the values that need no conversion.
@@ -97,7 +98,7 @@ private:
     // Per column: the kind of value that is stored as it is.
     std::vector<TRowStore::TKind> m_plain;
     std::vector<TRule> m_rules;        // per column
-    size_t m_required = 0;             // columns whose rule takes no NULL
+    std::vector<size_t> m_checked;     // the columns Check looks at, in order
     std::vector<int> m_roll;           // fphmq, fphmz, dqhm, lyfs, syfs of a stock list; else empty
     std::vector<qlonglong> m_numbers;  // per column: the value of a number or a count
     QByteArray m_converted;
