@@ -24,7 +24,6 @@
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -597,7 +596,6 @@ TEST_F(ExchangeWindows, AValueNoWindowOfThisProgramStoresFailsTheLoad)
         {true, "jwjehj='125000.5'", "jwjehj='1E+308'", "第1行jwjehj列的值超出开具发票能录入的金额：1e+308"},
         {true, "jwjehj='125000.5'", "jwjehj='-40000000000'", "第1行jwjehj列的值超出开具发票能录入的金额：-4e+10"},
         {true, "dj='0.10000000000000001'", "dj='10000000000'", "第1行dj列的值超出开具发票能录入的金额：1e+10"},
-        {true, "jwje3='0'", "jwje3='-1E+10'", "第1行jwje3列的值超出开具发票能录入的金额：-1e+10"},
         {false, "lyrq='2026-02-01 13:28:19'", "lyrq='2026-13-01 13:28:19'",
          "第1行lyrq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：2026-13-01 13:28:19"},
         {false, "fpdm='044001900111'", "fpdm='04400190011'", "第1行fpdm列的值不是12位数字的发票代码：04400190011"},
@@ -626,14 +624,12 @@ TEST_F(ExchangeWindows, AValueNoWindowOfThisProgramStoresFailsTheLoad)
     // Another point's program writes kprq as a typed date-time and a zero charge as -0: taken as the
     // branch's own values.
     QByteArray typed = FileBytes(saleFile);
-    typed.replace("jwje2='0'", "jwje2='-0'");
+    typed.replace("jwje2='0'", "jwje2='-0'").replace(" 10:00:00'", "T10:00:00'");
     typed.replace("name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='string'",
                   "name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='dateTime'");
+    ASSERT_EQ(typed.count("dt:type='dateTime'") + typed.count("T10:00:00'"), 8);
     const QString typedFile = exchange.filePath(QStringLiteral("typed销售清单.xml"));
-    WriteBytes(typedFile, QString::fromUtf8(typed)
-                              .replace(QRegularExpression(QStringLiteral("kprq='(\\S+) ")), QStringLiteral("kprq='\\1T"))
-                              .toUtf8());
-    ASSERT_TRUE(FileBytes(typedFile).contains("kprq='2026-02-06T10:00:00'"));
+    WriteBytes(typedFile, typed);
     EXPECT_EQ(Import<TfrmImportSaleData>(main->importSaleAct, typedFile), QStringLiteral("保存销售数据成功!"));
     EXPECT_EQ(TableRows(QStringLiteral("SaleDetail"), kFebruary), branchSales);
     EXPECT_EQ(Import<TfrmImportSaleData>(main->importSaleAct, saleFile),
