@@ -185,6 +185,8 @@ QByteArray DeclarationXml(const QString& corpName, const QString& taxId, const Q
         x.Close("JDC_QYJDCXSFPB_LC");
         total += amount;
     }
+    if (!std::isfinite(total))
+        throw EConvertError(QStringLiteral("价费合计金额的合计不是有限数值"));
     if (!rows.empty())
         x.Close("JDC_QYJDCXSFPB_MXXX");
     x.Open("JDC_QYJDCXSFPB_HJ");

@@ -239,6 +239,24 @@ const TRecord TRowStore::at(size_t row) const
     return Row(row);
 }
 
+bool TRowStore::DraftValue(const TRowDraft& draft, int field, TCell& value)
+{
+    if (field < 0 || static_cast<size_t>(field) >= draft.m_at.size() || draft.m_at[static_cast<size_t>(field)] < 0)
+        return false;
+    const TRowDraft::TCell& c = draft.m_cells[static_cast<size_t>(draft.m_at[static_cast<size_t>(field)])];
+    value = TCell{};
+    value.field = field;
+    value.kind = static_cast<TKind>(c.kind);
+    if (c.kind == kText || c.kind == kBadText) {
+        value.text = std::string_view(draft.m_text).substr(c.bits >> 32, c.bits & 0xffffffffU);
+    } else {
+        value.integer = static_cast<qlonglong>(c.bits);
+        value.unsignedInteger = c.bits;
+        std::memcpy(&value.number, &c.bits, 8);
+    }
+    return true;
+}
+
 QVariant TRowStore::CellValue(const TCell& c)
 {
     switch (c.kind) {

@@ -98,6 +98,9 @@ public:
         double number;
         std::string_view text;  // UTF-8; BadText: text that held an unpaired surrogate
     };
+    // The value a row being put together has for field, as the row will hold it once appended;
+    // false for NULL.
+    static bool DraftValue(const TRowDraft& draft, int field, TCell& value);
     // Calls f(const TCell&) for each value the row has, in field order.
     template <class F>
     void ForEachCell(size_t row, F&& f) const

@@ -339,6 +339,8 @@ private:
         if (m_rs.rows.size() >= m_limits.maxRows)
             throw ERecordsetFormat(QStringLiteral("文件的行多于%1行").arg(m_limits.maxRows));
         m_rs.rows.Append(draft);
+        if (m_limits.checkRow)
+            m_limits.checkRow(m_rs, m_rs.rows.size() - 1, draft);
     }
 
     // The row element's values into draft; onTop keeps what draft holds where the row has none.

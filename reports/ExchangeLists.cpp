@@ -2,10 +2,14 @@
 
 #include "exchange/RecordsetXmlReader.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <span>
 #include <sqlite3.h>
 
 namespace {
@@ -92,6 +96,66 @@ std::optional<QVariant> Convert(const QVariant& v, TFieldKind from, TAffinity to
     return QVariant(TextParam(v.toString()));  // empty text stays text, not NULL
 }
 
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsDigits(std::string_view s, size_t n)
+{
+    if (s.size() != n)
+        return false;
+    for (const char c : s)
+        if (!IsAsciiDigit(c))
+            return false;
+    return true;
+}
+
+int TwoDigits(std::string_view s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+
+// "yyyy-mm-dd HH:MM:SS" of a day the calendar has.
+bool IsStoredDateTime(std::string_view s)
+{
+    static constexpr std::string_view form = "dddd-dd-dd dd:dd:dd";
+    if (s.size() != form.size())
+        return false;
+    for (size_t i = 0; i < form.size(); ++i)
+        if (form[i] == 'd' ? !IsAsciiDigit(s[i]) : s[i] != form[i])
+            return false;
+    return QDate::isValid(TwoDigits(s, 0) * 100 + TwoDigits(s, 2), TwoDigits(s, 5), TwoDigits(s, 8)) && TwoDigits(s, 11) < 24 &&
+           TwoDigits(s, 14) < 60 && TwoDigits(s, 17) < 60;
+}
+
+// In no column is a value of this kind stored as it is.
+constexpr auto kNothingPlain = static_cast<TRowStore::TKind>(0xff);
+
+// The entry frame's amounts are ten characters: each below 10^10 in size, their total below
+// four times that.
+constexpr double kAmountLimit = 1e10;
+constexpr double kTotalLimit = 4 * kAmountLimit;
+
+// A refused value as the box's second line and the log show it: on one line, and short.
+QString Shown(const QVariant& value)
+{
+    const QString text = value.metaType().id() == QMetaType::Double
+                             ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                             : value.toString();
+    constexpr qsizetype kLongest = 40;
+    QString shown;
+    for (const QChar c : text.left(kLongest)) {
+        if (c == u'\n')
+            shown += QLatin1String("\\n");
+        else if (c == u'\r')
+            shown += QLatin1String("\\r");
+        else if (c == u'\t')
+            shown += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (text.size() > kLongest)
+        shown += u'…';
+    return shown;
+}
+
 int ColumnIndex(const std::vector<TTableColumn>& table, const char* name)
 {
     for (size_t i = 0; i < table.size(); ++i)
@@ -135,7 +199,6 @@ public:
         return false;
     }
     void Restart() { sqlite3_reset(m_st); }
-    int Changes() const { return sqlite3_changes(m_db); }
 
 private:
     sqlite3* m_db;
@@ -288,18 +351,54 @@ void CheckListColumns(const std::vector<TField>& fields, const std::vector<TTabl
             Refuse(QStringLiteral("第%1列是%2，应为%3").arg(i + 1).arg(fields[i].name, table[i].name));
 }
 
-TListValues::TListValues(const TRecordset& file, const std::vector<TTableColumn>& table) : m_file(file), m_table(table)
+TListValues::TListValues(const TRecordset& file, const std::vector<TTableColumn>& table, const TListKind* kind)
+    : m_file(file), m_table(table), m_rules(table.size(), TRule::Any), m_numbers(table.size(), 0)
 {
     CheckListColumns(file.fields, table);
-    for (const TTableColumn& c : table)
-        m_affinity.push_back(AffinityOf(c.type));
+    using K = TRowStore::TKind;
+    for (size_t c = 0; c < table.size(); ++c) {
+        m_affinity.push_back(AffinityOf(table[c].type));
+        const TFieldKind from = file.fields[c].kind;
+        const TAffinity to = m_affinity.back();
+        m_plain.push_back(from == TFieldKind::Text && to == TAffinity::Text         ? K::Text
+                          : from == TFieldKind::Number && to == TAffinity::Real     ? K::Number
+                          : from == TFieldKind::Integer && to == TAffinity::Integer ? K::Integer
+                                                                                    : kNothingPlain);
+    }
+    if (!kind)
+        return;
+    // What the issuing, blank-number and receipt windows write.
+    using R = TRule;
+    static const std::pair<const char*, TRule> sale[] = {{"kprq", R::DateTime}, {"fpdm", R::Code},    {"fphm", R::Number},
+                                                         {"dj", R::Amount},     {"jwje1", R::Amount}, {"jwje2", R::Amount},
+                                                         {"jwje3", R::Amount},  {"jwjehj", R::Total}, {"fpzt", R::InvoiceState}};
+    static const std::pair<const char*, TRule> stock[] = {{"lyrq", R::DateTime}, {"fpdm", R::Code},      {"fphmq", R::Number},
+                                                          {"fphmz", R::Number},  {"kczt", R::RollState}, {"dqhm", R::Number},
+                                                          {"lyfs", R::Count},    {"syfs", R::Count}};
+    const bool rolls = kind == &StockList();
+    using TRules = std::span<const std::pair<const char*, TRule>>;
+    for (const auto& [name, rule] : rolls ? TRules(stock) : TRules(sale))
+        m_rules[static_cast<size_t>(ColumnIndex(table, name))] = rule;
+    if (rolls)
+        for (const char* name : {"fphmq", "fphmz", "dqhm", "lyfs", "syfs"})
+            m_roll.push_back(ColumnIndex(table, name));
+    // A value of the kind its column stores is taken as it is, unless it is an integer too
+    // large for a column of integers.
+    for (size_t c = 0; c < table.size(); ++c)
+        if (m_rules[c] != TRule::Any || m_plain[c] == kNothingPlain || m_plain[c] == TRowStore::TKind::Integer)
+            m_checked.push_back(c);
+}
+
+void TListValues::RefuseValue(size_t r, size_t c, const QString& why) const
+{
+    Refuse(QStringLiteral("第%1行%2列的值%3：%4").arg(r + 1).arg(m_table[c].name, why, Shown(m_file.rows.Value(r, c))));
 }
 
 std::optional<QVariant> TListValues::Converted(const QVariant& value, size_t r, size_t c) const
 {
     const std::optional<QVariant> v = Convert(value, m_file.fields[c].kind, m_affinity[c]);
     if (!v)
-        Refuse(QStringLiteral("第%1行%2列的值不能存入").arg(r + 1).arg(m_table[c].name));
+        RefuseValue(r, c, QStringLiteral("不能存入"));
     return v;
 }
 
@@ -327,37 +426,120 @@ void TListValues::Take(size_t r)
     m_row = r;
 }
 
-void TListValues::Bind(sqlite3_stmt* st, int param, size_t r, size_t c)
+TListValues::TStored TListValues::Stored(size_t r, size_t c)
 {
     Take(r);
-    int rc = SQLITE_OK;
+    return m_at[c] < 0 ? TStored() : Stored(m_cells[static_cast<size_t>(m_at[c])], r, c);
+}
+
+TListValues::TStored TListValues::Stored(const TRowStore::TCell& cell, size_t r, size_t c)
+{
+    TStored v;
+    v.null = false;
     using K = TRowStore::TKind;
-    const TFieldKind from = m_file.fields[c].kind;
     const TAffinity to = m_affinity[c];
-    if (m_at[c] < 0) {
-        rc = sqlite3_bind_null(st, param);
-    } else if (const TRowStore::TCell& cell = m_cells[static_cast<size_t>(m_at[c])];
-               cell.kind == K::Text && from == TFieldKind::Text && to == TAffinity::Text) {
-        rc = sqlite3_bind_text(st, param, cell.text.empty() ? "" : cell.text.data(), static_cast<int>(cell.text.size()),
-                               SQLITE_STATIC);
-    } else if (cell.kind == K::Number && from == TFieldKind::Number && to == TAffinity::Real) {
-        rc = sqlite3_bind_double(st, param, cell.number);
-    } else if (cell.kind == K::Integer && from == TFieldKind::Integer && to == TAffinity::Integer) {
-        rc = sqlite3_bind_int64(st, param, cell.integer);
-    } else {
+    if (cell.kind != m_plain[c]) {
         // Anything else goes through the one conversion the stored rows are defined by.
-        const QVariant v = *Converted(m_file.rows.Value(r, c), r, c);
-        if (v.isNull())
-            rc = sqlite3_bind_null(st, param);
-        else if (v.metaType().id() == QMetaType::LongLong)
-            rc = sqlite3_bind_int64(st, param, v.toLongLong());
-        else if (v.metaType().id() == QMetaType::Double)
-            rc = sqlite3_bind_double(st, param, v.toDouble());
-        else {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(st, param, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        const QVariant converted = *Converted(m_file.rows.Value(r, c), r, c);
+        if (to == TAffinity::Integer) {
+            v.integer = converted.toLongLong();
+        } else if (to == TAffinity::Real) {
+            v.real = converted.toDouble();
+        } else {
+            m_converted = converted.toString().toUtf8();
+            v.text = std::string_view(m_converted.constData(), static_cast<size_t>(m_converted.size()));
         }
+    } else if (cell.kind == K::Text) {
+        v.text = cell.text;
+    } else if (cell.kind == K::Number) {
+        v.real = cell.number;
+    } else {
+        v.integer = cell.integer;
     }
+    return v;
+}
+
+void TListValues::Check(size_t r, const TRowDraft& row)
+{
+    // Only the columns that have a rule or a value that may not convert.
+    for (const size_t c : m_checked) {
+        const TRule rule = m_rules[c];
+        TRowStore::TCell cell;
+        if (!TRowStore::DraftValue(row, static_cast<int>(c), cell)) {
+            if (rule == TRule::Any || rule == TRule::Amount || rule == TRule::Total)
+                continue;
+            Refuse(QStringLiteral("第%1行%2列没有值").arg(r + 1).arg(m_table[c].name));
+        }
+        const TStored v = Stored(cell, r, c);
+        const char* why = nullptr;
+        switch (rule) {
+        case TRule::Any:
+            break;
+        case TRule::DateTime:
+            if (!IsStoredDateTime(v.text))
+                why = "不是“yyyy-mm-dd HH:MM:SS”形式的日期时间";
+            break;
+        case TRule::Code:
+            if (!IsDigits(v.text, 12))
+                why = "不是12位数字的发票代码";
+            break;
+        case TRule::Number:
+            if (!IsDigits(v.text, 8))
+                why = "不是8位数字的发票号码";
+            else
+                m_numbers[c] = std::accumulate(v.text.begin(), v.text.end(), qlonglong(0),
+                                               [](qlonglong n, char d) { return n * 10 + (d - '0'); });
+            break;
+        case TRule::InvoiceState:
+            if (v.text.size() != 1 || v.text[0] < '0' || v.text[0] > '4')
+                why = "不是发票状态0至4";
+            break;
+        case TRule::RollState:
+            if (v.text != "000" && v.text != "101")
+                why = "不是库存状态000或101";
+            break;
+        case TRule::Amount:
+        case TRule::Total:
+            // Also false for what is not finite.
+            if (!(std::fabs(v.real) < (rule == TRule::Amount ? kAmountLimit : kTotalLimit)))
+                why = "超出开具发票能录入的金额";
+            break;
+        case TRule::Count:
+            m_numbers[c] = v.integer;
+            break;
+        }
+        if (why)
+            RefuseValue(r, c, QString::fromUtf8(why));
+    }
+    if (m_roll.empty())
+        return;
+    const size_t first = static_cast<size_t>(m_roll[0]), last = static_cast<size_t>(m_roll[1]),
+                 current = static_cast<size_t>(m_roll[2]), received = static_cast<size_t>(m_roll[3]),
+                 left = static_cast<size_t>(m_roll[4]);
+    const auto n = [this](size_t c) { return m_numbers[c]; };
+    if (n(first) > n(last))
+        RefuseValue(r, first, QStringLiteral("在发票号码止之后"));
+    if (n(current) < n(first) || n(current) > n(last))
+        RefuseValue(r, current, QStringLiteral("不在发票号码起止之间"));
+    if (n(received) < 1 || n(received) > n(last) - n(first) + 1)
+        RefuseValue(r, received, QStringLiteral("与发票号码起止的份数不符"));
+    if (n(left) < 0 || n(left) > n(received))
+        RefuseValue(r, left, QStringLiteral("不在0和领用份数之间"));
+}
+
+void TListValues::Bind(sqlite3_stmt* st, int param, size_t r, size_t c)
+{
+    const TStored v = Stored(r, c);
+    int rc = SQLITE_OK;
+    if (v.null)
+        rc = sqlite3_bind_null(st, param);
+    else if (m_affinity[c] == TAffinity::Integer)
+        rc = sqlite3_bind_int64(st, param, v.integer);
+    else if (m_affinity[c] == TAffinity::Real)
+        rc = sqlite3_bind_double(st, param, v.real);
+    else  // the row's own text stays put while the row is bound; a converted one does not
+        rc = sqlite3_bind_text(st, param, v.text.empty() ? "" : v.text.data(), static_cast<int>(v.text.size()),
+                               v.text.data() == m_converted.constData() ? SQLITE_TRANSIENT : SQLITE_STATIC);
     if (rc != SQLITE_OK)
         throw EDatabaseError(DatabaseReason(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString()));
 }
@@ -385,6 +567,12 @@ TRecordset LoadListFile(TADODB& db, const TListKind& kind, const QString& path)
             throw;
         }
     };
+    std::optional<TListValues> values;
+    limits.checkRow = [&](const TRecordset& rs, size_t row, const TRowDraft& draft) {
+        if (!values)
+            values.emplace(rs, table, &kind);
+        values->Check(row, draft);
+    };
     return LoadRecordsetXmlFile(path, limits);
 }
 
@@ -399,22 +587,27 @@ TStoreResult StoreSales(TADODB& db, const TRecordset& file)
     // for the connection keeps them in memory.
     db.Run(QStringLiteral("PRAGMA cache_size = -65536"));
     db.RunInTransaction([&] {
-        // One statement a row: the row is added unless its invoice is stored, also by an earlier row.
-        TStatement insert(db, QStringLiteral("insert into SaleDetail select %1 where not exists "
-                                             "(select 1 from SaleDetail where fpdm = ? and fphm = ?)")
-                                  .arg(Placeholders(table.size())));
+        // The row is added unless its invoice is stored, also by an earlier row. Two statements:
+        // an insert that selects from its own table is written with a statement journal, which
+        // doubled the time of a large list.
+        TStatement find(db, QStringLiteral("select 1 from SaleDetail where fpdm = ? and fphm = ? limit 1"));
+        TStatement insert(db, QStringLiteral("insert into SaleDetail values (%1)").arg(Placeholders(table.size())));
         const int n = static_cast<int>(table.size());
         for (size_t r = 0; r < file.rows.size(); ++r) {
+            find.Restart();
+            values.Bind(find.Get(), 1, r, static_cast<size_t>(code));
+            values.Bind(find.Get(), 2, r, static_cast<size_t>(number));
+            const bool stored = find.Step();
+            find.Restart();
+            if (stored) {
+                ++result.skipped;
+                continue;
+            }
             insert.Restart();
             for (int c = 0; c < n; ++c)
                 values.Bind(insert.Get(), c + 1, r, static_cast<size_t>(c));
-            values.Bind(insert.Get(), n + 1, r, static_cast<size_t>(code));
-            values.Bind(insert.Get(), n + 2, r, static_cast<size_t>(number));
             insert.Step();
-            if (insert.Changes() > 0)
-                ++result.stored;
-            else
-                ++result.skipped;
+            ++result.stored;
         }
     });
     return result;

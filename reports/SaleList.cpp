@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace {
 enum { colNo = 1, colCode, colNumber, colMaker, colModel, colFrame, colAmount };
@@ -74,6 +75,9 @@ int FillSaleList(TWorkbook& book, const QString& month, bool borders)
             book.SetText(row, colCode + field, CellText(q.value(field)));
         total += AmountOf(q.value(5));
     }
+    // Amounts near the largest double add up to infinity: the list would show "inf" as its sum.
+    if (!std::isfinite(total))
+        throw EConvertError(QStringLiteral("价费合计金额的合计不是有限数值"));
     if (n > 0) {
         book.SetText(n + 5, colNo, QStringLiteral("合计"));
         book.SetText(n + 5, colAmount, FormatAmount(total));

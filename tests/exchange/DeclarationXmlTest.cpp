@@ -101,6 +101,10 @@ TEST(DeclarationFile, TotalsEmptyMonthAndWhatFailsTheFile)
         {Row(QStringLiteral("2"), {}, {}, QStringLiteral("x")), "发票 044001900111 2 的价费合计金额不是数值"}};
     for (const auto& [row, reason] : faults)
         EXPECT_EQ(why(QStringLiteral("某公司"), {good, row}), QString::fromUtf8(reason));
+    // Each amount finite, their sum not.
+    EXPECT_EQ(
+        why(QStringLiteral("某公司"), {Row(QStringLiteral("1"), {}, {}, 1.7e308), Row(QStringLiteral("2"), {}, {}, 1.7e308)}),
+        QStringLiteral("价费合计金额的合计不是有限数值"));
     EXPECT_EQ(why(QStringLiteral("某公司®"), {good}), QStringLiteral("企业名称含有 GBK 没有的字符 ®"));
     EXPECT_EQ(why(QStringLiteral("某公司"), {good}), QStringLiteral("<written>"));
 }

@@ -42,18 +42,21 @@ TEST(ExchangeLists, AFileMustNameTheTablesColumnsInOrderAndHoldValuesOfTheirType
               (TRecord{QStringLiteral("2026-02-03 04:05:06"), -12445.5, qlonglong(7)}));  // the surplus column is left
     EXPECT_EQ(values.Row(1), (TRecord{QStringLiteral("2026-02-03 00:00:00"), 1000.0, QVariant()}));
 
-    // A line break after the value is no part of a number or a date.
-    for (const auto& [value, column] : std::vector<std::pair<QVariant, int>>{{QStringLiteral("12,5"), 1},
-                                                                             {QStringLiteral(""), 1},
-                                                                             {QStringLiteral("12.5\n"), 1},
-                                                                             {7.5, 2},
-                                                                             {QStringLiteral("2026-02-30"), 0},
-                                                                             {QStringLiteral("2026-02-03\n"), 0}}) {
+    // A line break after the value is no part of a number or a date; the reason shows it on one short line.
+    const QString day = QStringLiteral("日");
+    for (const auto& [value, column, shown] : std::vector<std::tuple<QVariant, int, QString>>{
+             {QStringLiteral("12,5"), 1, QStringLiteral("12,5")},
+             {QStringLiteral(""), 1, QStringLiteral("")},
+             {QStringLiteral("12.5\n"), 1, QStringLiteral("12.5\\n")},
+             {7.5, 2, QStringLiteral("7.5")},
+             {QStringLiteral("2026-02-30"), 0, QStringLiteral("2026-02-30")},
+             {QStringLiteral("2026-02-03\r\n\x01"), 0, QStringLiteral("2026-02-03\\r\\n\\x01")},
+             {day.repeated(41), 0, day.repeated(40) + u'…'}}) {
         TRecordset bad = file;
         TRecord row = bad.rows[0];
         row[column] = value;
         bad.rows.push_back(row);
-        EXPECT_EQ(Refusal(bad, table), QStringLiteral("第3行%1列的值不能存入").arg(table[column].name))
+        EXPECT_EQ(Refusal(bad, table), QStringLiteral("第3行%1列的值不能存入：").arg(table[column].name) + shown)
             << value.toString().toStdString();
     }
     TRecordset renamed = file;

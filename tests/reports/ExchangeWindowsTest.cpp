@@ -117,6 +117,28 @@ protected:
         return box;
     }
 
+    // A load that fails keeps the window as it was and the file where it is; returns the reason
+    // the box gives on its second line.
+    template <class T>
+    QString RefusedBy(T* window, const QString& file)
+    {
+        if (!window)
+            return QStringLiteral("<no window>");
+        dialogs.AnswerPath(file);
+        window->SpeedButton1->click();
+        window->btnImport->click();
+        EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Error);
+        EXPECT_TRUE(window->btnImport->isEnabled());
+        EXPECT_FALSE(window->btnSave->isEnabled());
+        EXPECT_EQ(window->dbgSale->model()->rowCount(), 0);
+        EXPECT_TRUE(QFile::exists(file));
+        const QStringList lines = LastText().split(u'\n');
+        EXPECT_EQ(lines.value(0), QStringLiteral("导入数据失败，请检查选择的文件是否正确！！"));
+        EXPECT_EQ(head.LogMessages().constLast(),
+                  QStringLiteral("导入") + file + QStringLiteral("失败,原因为:") + lines.value(1));
+        return lines.value(1);
+    }
+
     QString counted;  // by the last export
     TTestProgramFolder& branch = folder;
     TTestProgramFolder head;
@@ -307,11 +329,7 @@ TEST_F(ExchangeWindows, AFailureKeepsTheFileTheGridAndTheButtonsAndTheRetryStore
     list.replace(list.lastIndexOf("dj='0.10000000000000001'"), 24, "dj='0,1'");
     WriteBytes(path, list);
     auto* import = Maximised<TfrmImportSaleData>(main->importSaleAct);
-    dialogs.AnswerPath(path);
-    import->SpeedButton1->click();
-    import->btnImport->click();
-    import->btnSave->click();
-    EXPECT_EQ(LastText(), QStringLiteral("保存销售数据失败!原因为:第3行dj列的值不能存入"));
+    EXPECT_EQ(RefusedBy(import, path), QStringLiteral("第3行dj列的值不能存入：0,1"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from SaleDetail")), 2);
     list.replace("dj='0,1'", "dj='0.1'");
     WriteBytes(path, list);
@@ -409,73 +427,49 @@ TEST_F(ExchangeWindows, AListTheWindowCannotTakeIsRefusedWhenLoadedAndSaysWhy)
     OpenMain(head);
     const int invoices = Count(QStringLiteral("select count(*) from SaleDetail"));
     const int rolls = Count(QStringLiteral("select count(*) from fpkcxx"));
-    // A load that fails keeps the window as it was and the file where it is.
-    const auto refusedBy = [&](auto* window, const QString& file) {
-        dialogs.AnswerPath(file);
-        window->SpeedButton1->click();
-        window->btnImport->click();
-        EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Error);
-        EXPECT_TRUE(window->btnImport->isEnabled());
-        EXPECT_FALSE(window->btnSave->isEnabled());
-        EXPECT_EQ(window->dbgSale->model()->rowCount(), 0);
-        EXPECT_TRUE(QFile::exists(file));
-        const QStringList lines = LastText().split(u'\n');
-        EXPECT_EQ(lines.value(0), QStringLiteral("导入数据失败，请检查选择的文件是否正确！！"));
-        EXPECT_EQ(head.LogMessages().constLast(),
-                  QStringLiteral("导入") + file + QStringLiteral("失败,原因为:") + lines.value(1));
-        return lines.value(1);
-    };
-
     auto* sales = Maximised<TfrmImportSaleData>(main->importSaleAct);
     ASSERT_NE(sales, nullptr);
     const QString stockAsSales = exchange.filePath(QStringLiteral("库存清单改名销售清单.xml"));
     QFile::copy(stockFile, stockAsSales);
-    EXPECT_EQ(refusedBy(sales, stockAsSales), QStringLiteral("这是库存清单文件，不是销售清单文件"));
+    EXPECT_EQ(RefusedBy(sales, stockAsSales), QStringLiteral("这是库存清单文件，不是销售清单文件"));
     // Rows the reader does not take: in another namespace, or next to an element that is no row.
     const QByteArray list = FileBytes(saleFile);
     const QString odd = exchange.filePath(QStringLiteral("odd销售清单.xml"));
     WriteBytes(odd, QByteArray(list).replace("xmlns:z='#RowsetSchema'", "xmlns:z='#rowsetschema'"));
-    EXPECT_TRUE(refusedBy(sales, odd).startsWith(QStringLiteral("不是记录集文件：数据部分含有不是行的元素z:row")));
+    EXPECT_TRUE(RefusedBy(sales, odd).startsWith(QStringLiteral("不是记录集文件：数据部分含有不是行的元素z:row")));
     WriteBytes(odd, QByteArray(list).replace("<rs:data>", "<rs:data><rs:row/>"));
-    EXPECT_TRUE(refusedBy(sales, odd).startsWith(QStringLiteral("不是记录集文件：数据部分含有不是行的元素rs:row")));
+    EXPECT_TRUE(RefusedBy(sales, odd).startsWith(QStringLiteral("不是记录集文件：数据部分含有不是行的元素rs:row")));
     WriteBytes(odd, QByteArray(list).replace("cd='广州&#x9;黄埔", "cd='广州&#x0;黄埔"));
-    EXPECT_EQ(refusedBy(sales, odd), QStringLiteral("不是记录集文件：含有NUL字符"));
+    EXPECT_EQ(RefusedBy(sales, odd), QStringLiteral("不是记录集文件：含有NUL字符"));
     // The hostile file of 2,000 columns goes no further than its schema.
     const QString wide = exchange.filePath(QStringLiteral("wide销售清单.xml"));
     QFile::copy(QStringLiteral(TALLYRA_HOSTILE_FIXTURES "/rs_2000cols_40000emptyrows.xml"), wide);
-    EXPECT_EQ(refusedBy(sales, wide), QStringLiteral("文件的列多于102列"));
-    // One row more than a million, each empty: refused, not held.
+    EXPECT_EQ(RefusedBy(sales, wide), QStringLiteral("文件的列多于102列"));
+    // One row more than a million, each with only the values every row must hold: refused, not held.
     QFile many(exchange.filePath(QStringLiteral("many销售清单.xml")));
     ASSERT_TRUE(many.open(QIODevice::WriteOnly));
     many.write(list.left(list.indexOf("\t<z:row")));
-    const QByteArray rows = QByteArray("\t<z:row/>\r\n").repeated(1000);
+    const QByteArray row = "\t<z:row kprq='2026-02-03 10:00:00' fpdm='044001900111' fphm='00000001' fpzt='0'/>\r\n";
+    const QByteArray rows = row.repeated(1000);
     for (int i = 0; i < 1000; ++i)
         many.write(rows);
-    many.write("\t<z:row/>\r\n</rs:data>\r\n</xml>");
+    many.write(row + "</rs:data>\r\n</xml>");
     many.close();
-    EXPECT_EQ(refusedBy(sales, many.fileName()), QStringLiteral("文件的行多于1000000行"));
+    EXPECT_EQ(RefusedBy(sales, many.fileName()), QStringLiteral("文件的行多于1000000行"));
     sales->btnClose->click();
 
     auto* stock = Maximised<TfrmImportInvData>(main->importInvAct);
     ASSERT_NE(stock, nullptr);
     const QString salesAsStock = exchange.filePath(QStringLiteral("销售清单改名库存清单.xml"));
     QFile::copy(saleFile, salesAsStock);
-    EXPECT_EQ(refusedBy(stock, salesAsStock), QStringLiteral("这是销售清单文件，不是库存清单文件"));
-    // A value the table cannot store: the stock window says why on the box's second line.
+    EXPECT_EQ(RefusedBy(stock, salesAsStock), QStringLiteral("这是销售清单文件，不是库存清单文件"));
+    // A value the table cannot store.
     QByteArray rollList = FileBytes(stockFile);
     rollList.replace("name='lyfs' rs:number='8' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='int'",
                      "name='lyfs' rs:number='8' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='string'");
     rollList.replace("lyfs='10'", "lyfs='十'");
     WriteBytes(stockFile, rollList);
-    dialogs.AnswerPath(stockFile);
-    stock->SpeedButton1->click();
-    stock->btnImport->click();
-    EXPECT_EQ(LastText(), QStringLiteral("导入数据成功！"));
-    stock->btnSave->click();
-    EXPECT_EQ(LastText(), QStringLiteral("保存库存数据失败!\n第1行lyfs列的值不能存入"));
-    EXPECT_EQ(head.LogMessages().constLast(),
-              QStringLiteral("保存") + stockFile + QStringLiteral("失败,原因为:第1行lyfs列的值不能存入"));
-    EXPECT_TRUE(QFile::exists(stockFile));
+    EXPECT_EQ(RefusedBy(stock, stockFile), QStringLiteral("第1行lyfs列的值不能存入：十"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from SaleDetail")), invoices);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from fpkcxx")), rolls);
 }
@@ -545,4 +539,106 @@ TEST_F(ExchangeWindows, TheMonthWorkedOnReadsAsText)
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown().front().text, declaration->edtFName->text() + QStringLiteral("已经存在，是否重新生成？？"));
     EXPECT_EQ(dialogs.Shown().front().defaultButton, mbNo);
+}
+
+// Each file holds one value no window of this program stores in its column: the load fails with
+// the row, the column and the value, and nothing is stored. What the branch's own windows wrote,
+// in every state and at the edges of what they take, loads and stores as the branch has it.
+TEST_F(ExchangeWindows, AValueNoWindowOfThisProgramStoresFailsTheLoad)
+{
+    const auto invoice = [](const char* day, const char* number, const char* state, double price, double charge, double total) {
+        QVariantList v = InvoiceValues(QStringLiteral("一店"), QStringLiteral("2026-02-%1 10:00:00").arg(QLatin1String(day)),
+                                       QString::fromLatin1(number), total);
+        v[14] = price;
+        v[19] = v[20] = v[21] = charge;
+        v[33] = QString::fromLatin1(state);
+        return v;
+    };
+    for (const char* blank :
+         {"'2026-02-06 10:00:00','044001900111','00000006','3'", "'2026-02-07 10:00:00','044001900111','00000007','4'"})
+        branch.Sql(QStringLiteral("insert into SaleDetail(kprq,fpdm,fphm,fpzt,saleName,saleAdd,saleTel,saleTaxID,saleBank,"
+                                  "saleAcount,saleMan,kpdName) values(%1,'某汽车销售有限公司','某市某路1号','0571-8800000',"
+                                  "'330100000000001','某银行某支行','6222000000000001','张三','一店');")
+                       .arg(QLatin1String(blank)));
+    InsertInvoice(branch, invoice("08", "00000008", "0", 9999999999, 9999999999, 39999999996));
+    InsertInvoice(branch, invoice("09", "00000009", "2", -9999999999, -0.0, -123456.78901234567));
+    branch.Sql(
+        QStringLiteral("insert into fpkcxx values('2026-02-21 "
+                       "13:28:19','044001900111','00000021','00000030','101','00000030','李四',10,0,'一店');"
+                       "insert into fpkcxx values('2026-02-22 "
+                       "13:28:19','044001900111','00000031','00000031','000','00000031','李四',1,1,'一店');"));
+    OpenMain(branch);
+    const QString saleFile = Export<TfrmExportSaleData>(main->exportSaleAct);
+    const QString stockFile = Export<TfrmExportInvData>(main->exportInvAct);
+    const std::vector<QStringList> branchSales = TableRows(QStringLiteral("SaleDetail"), kFebruary);
+    const std::vector<QStringList> branchRolls =
+        TableRows(QStringLiteral("fpkcxx"), QStringLiteral("where lyrq like '2026-02%'"));
+    ASSERT_EQ(branchSales.size(), 7u);
+
+    OpenMain(head);
+    const int invoices = Count(QStringLiteral("select count(*) from SaleDetail"));
+    const int rolls = Count(QStringLiteral("select count(*) from fpkcxx"));
+    // The first row of each list: the invoice 00000001 and the roll 00000001-00000010 with 6 left.
+    const struct {
+        bool sales;
+        const char* from;
+        const char* to;
+        const char* reason;
+    } bad[] = {
+        {true, "kprq='2026-02-03 10:00:00'", "kprq='abc'", "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：abc"},
+        {true, "kprq='2026-02-03 10:00:00'", "kprq='2024-02-30 10:00:00'",
+         "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：2024-02-30 10:00:00"},
+        {true, "kprq='2026-02-03 10:00:00'", "kprq='0000-00-00 00:00:00'",
+         "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：0000-00-00 00:00:00"},
+        {true, "kprq='2026-02-03 10:00:00'", "kprq='2026-02-03 24:00:00'",
+         "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：2026-02-03 24:00:00"},
+        {true, "kprq='2026-02-03 10:00:00' ", "", "第1行kprq列没有值"},
+        {true, "fphm='00000001'", "fphm='0000A001'", "第1行fphm列的值不是8位数字的发票号码：0000A001"},
+        {true, "fphm='00000001'", "fphm='000000001'", "第1行fphm列的值不是8位数字的发票号码：000000001"},
+        {true, "fpdm='044001900111'", "fpdm='0440019001111'", "第1行fpdm列的值不是12位数字的发票代码：0440019001111"},
+        {true, "fpdm='044001900111'", "fpdm='04400190011A'", "第1行fpdm列的值不是12位数字的发票代码：04400190011A"},
+        {true, "fpzt='0'", "fpzt='9'", "第1行fpzt列的值不是发票状态0至4：9"},
+        {true, "jwjehj='125000.5'", "jwjehj='1E+308'", "第1行jwjehj列的值超出开具发票能录入的金额：1e+308"},
+        {true, "jwjehj='125000.5'", "jwjehj='-40000000000'", "第1行jwjehj列的值超出开具发票能录入的金额：-4e+10"},
+        {true, "dj='0.10000000000000001'", "dj='10000000000'", "第1行dj列的值超出开具发票能录入的金额：1e+10"},
+        {false, "lyrq='2026-02-01 13:28:19'", "lyrq='2026-13-01 13:28:19'",
+         "第1行lyrq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：2026-13-01 13:28:19"},
+        {false, "fpdm='044001900111'", "fpdm='04400190011'", "第1行fpdm列的值不是12位数字的发票代码：04400190011"},
+        {false, "fphmz='00000010'", "fphmz='0000010'", "第1行fphmz列的值不是8位数字的发票号码：0000010"},
+        {false, "kczt='101'", "kczt='102'", "第1行kczt列的值不是库存状态000或101：102"},
+        {false, "fphmq='00000001'", "fphmq='00000011'", "第1行fphmq列的值在发票号码止之后：00000011"},
+        {false, "dqhm='00000004'", "dqhm='00000011'", "第1行dqhm列的值不在发票号码起止之间：00000011"},
+        {false, "lyfs='10'", "lyfs='11'", "第1行lyfs列的值与发票号码起止的份数不符：11"},
+        {false, "syfs='6'", "syfs='-1'", "第1行syfs列的值不在0和领用份数之间：-1"},
+        {false, "syfs='6'", "syfs='11'", "第1行syfs列的值不在0和领用份数之间：11"},
+    };
+    for (const auto& b : bad) {
+        QByteArray list = FileBytes(b.sales ? saleFile : stockFile);
+        const qsizetype at = list.indexOf(b.from);
+        ASSERT_GE(at, 0) << b.from;
+        const QString file = exchange.filePath(b.sales ? QStringLiteral("bad销售清单.xml") : QStringLiteral("bad库存清单.xml"));
+        WriteBytes(file, list.replace(at, qsizetype(qstrlen(b.from)), b.to));
+        EXPECT_EQ(b.sales ? RefusedBy(Maximised<TfrmImportSaleData>(main->importSaleAct), file)
+                          : RefusedBy(Maximised<TfrmImportInvData>(main->importInvAct), file),
+                  QString::fromUtf8(b.reason))
+            << b.to;
+    }
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from SaleDetail")), invoices);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from fpkcxx")), rolls);
+
+    // Another point's program writes kprq as a typed date-time and a zero charge as -0: taken as the
+    // branch's own values.
+    QByteArray typed = FileBytes(saleFile);
+    typed.replace("jwje2='0'", "jwje2='-0'").replace(" 10:00:00'", "T10:00:00'");
+    typed.replace("name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='string'",
+                  "name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='dateTime'");
+    ASSERT_EQ(typed.count("dt:type='dateTime'") + typed.count("T10:00:00'"), 8);
+    const QString typedFile = exchange.filePath(QStringLiteral("typed销售清单.xml"));
+    WriteBytes(typedFile, typed);
+    EXPECT_EQ(Import<TfrmImportSaleData>(main->importSaleAct, typedFile), QStringLiteral("保存销售数据成功!"));
+    EXPECT_EQ(TableRows(QStringLiteral("SaleDetail"), kFebruary), branchSales);
+    EXPECT_EQ(Import<TfrmImportSaleData>(main->importSaleAct, saleFile),
+              QStringLiteral("保存销售数据成功!\n已存在的发票7张，未重复保存。"));
+    EXPECT_EQ(Import<TfrmImportInvData>(main->importInvAct, stockFile), QStringLiteral("保存库存数据成功!"));
+    EXPECT_EQ(TableRows(QStringLiteral("fpkcxx"), QStringLiteral("where lyrq like '2026-02%'")), branchRolls);
 }

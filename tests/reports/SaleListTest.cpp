@@ -141,6 +141,19 @@ TEST_F(SaleList, AnInvoiceThatCannotBeReadFailsTheListInsteadOfEndingIt)
     EXPECT_FALSE(QFile::exists(File()));
 }
 
+TEST_F(SaleList, ATotalThatIsNotAFiniteNumberFailsTheList)
+{
+    Start(SaleSql("2026-02-01 00:00:00", "144001900111", "00000001", "0", "1.7e308") +
+          SaleSql("2026-02-02 00:00:00", "144001900111", "00000002", "0", "1.7e308"));
+    try {
+        MakeSaleList(ReportFolder(folder), kName, kMonth, true);
+        ADD_FAILURE() << "the list was made";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("价费合计金额的合计不是有限数值"));
+    }
+    EXPECT_FALSE(QFile::exists(File()));
+}
+
 TEST_F(SaleList, PrintingFromThePreviewOnAPrinterThatFailsSaysWhy)
 {
     InstallFontSubstitutions();

@@ -364,6 +364,9 @@ TEST_F(StockStatement, AFailedMakeChangesNothingAndTheNextEqualsOneOnAnUntouched
          [] { DataBase->Run("alter table fpkcxx rename column dqhm2 to dqhm"); }},
         {"a bad number in the last point", [&] { folder.Sql(Sales("二部", kK2, 103, 103, "0").replace("00000103", "0000010a")); },
          [&] { folder.Sql("delete from SaleDetail where fphm='0000010a';"); }},
+        // Copies no whole count holds: refused before they reach the sums of row 7.
+        {"received copies past a double", [] { DataBase->Run("update fpkcxx set lyfs=1.7e308 where fpdm='" + kK2 + "'"); },
+         [] { DataBase->Run("update fpkcxx set lyfs=fphmz-fphmq+1 where fpdm='" + kK2 + "'"); }},
         {"the save failing", [&] { QDir().mkpath(temporary + "/x"); }, [&] { QDir(temporary).removeRecursively(); }},
         {"the commit failing", [] { DataBase->SetBeforeCommitHook([] { throw EDatabaseError("commit refused"); }); },
          [] { DataBase->SetBeforeCommitHook({}); }},
