@@ -248,20 +248,18 @@ TEST(ProgramEntry, AStartUpFailureIsShownAsAnErrorAndEndsTheProgram)
         std::function<void(const TTestProgramFolder&)> make;
         QString reason;  // the box's second line; none for a missing file
     } cases[] = {
-        {"no file", [](const TTestProgramFolder& f) { QFile::remove(f.DatabaseFile()); }, {}},
-        {"an empty file", [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), {}); }, allTables},
+        {"no file", [](auto& f) { QFile::remove(f.DatabaseFile()); }, {}},
+        {"an empty file", [](auto& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), {}); }, allTables},
         {"another program's database",
-         [](const TTestProgramFolder& f) {
+         [](auto& f) {
              QFile::remove(f.DatabaseFile());
-             f.Sql(
-                 QStringLiteral("create table accounts(id integer primary key, name text); insert into accounts values(1,'a');"));
+             f.Sql(QStringLiteral("create table accounts(name text)"));
          },
          allTables},
         {"the program's short of a table and a column",
-         [](const TTestProgramFolder& f) { f.Sql(QStringLiteral("drop table qmkc; alter table fpkcxx drop column lyr;")); },
+         [](auto& f) { f.Sql(QStringLiteral("drop table qmkc; alter table fpkcxx drop column lyr;")); },
          QStringLiteral("缺少表：qmkc；缺少列：fpkcxx.lyr")},
-        {"no database at all",
-         [](const TTestProgramFolder& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), QByteArray(4096, 'x')); },
+        {"no database at all", [](auto& f) { f.WriteFile(QStringLiteral("db/Corvane.db"), QByteArray(4096, 'x')); },
          QStringLiteral("数据库文件已损坏（file is not a database）")},
     };
     for (const auto& c : cases) {
@@ -279,16 +277,14 @@ TEST(ProgramEntry, AStartUpFailureIsShownAsAnErrorAndEndsTheProgram)
         EXPECT_EQ(ProgramEntry({window, window, nullptr}, lockDir.path()), 1);
 
         EXPECT_FALSE(windowShown);
-        const QString named = (c.reason.isEmpty() ? QStringLiteral("无法打开数据库文件：")
-                                                  : QStringLiteral("数据库文件不是本程序的数据库或已损坏：")) +
-                              folder.DatabaseFile();
+        const QString db = folder.DatabaseFile();
+        const QString box = c.reason.isEmpty() ? QStringLiteral("无法打开数据库文件：") + db
+                                               : QStringLiteral("数据库文件不是本程序的数据库或已损坏：") + db + u'\n' + c.reason;
         ASSERT_EQ(dialogs.Shown().size(), 1u);
         EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
-        EXPECT_EQ(dialogs.Shown()[0].text, c.reason.isEmpty() ? named : named + u'\n' + c.reason);
-        QStringList logged{"Log file Create", named + QStringLiteral("，") + c.reason, "file closed!"};
-        if (c.reason.isEmpty())
-            logged.removeAt(1);
-        EXPECT_EQ(folder.LogMessages(), logged);
+        EXPECT_EQ(dialogs.Shown()[0].text, box);
+        const QStringList logged{"Log file Create", QString(box).replace(u'\n', QStringLiteral("，")), "file closed!"};
+        EXPECT_EQ(folder.LogMessages(), (c.reason.isEmpty() ? QStringList{logged[0], logged[2]} : logged));
         EXPECT_TRUE(folder.ReadFile(QStringLiteral("db/Corvane.db")) == before) << "the database file was written";
         EXPECT_EQ(QDir(folder.File(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden), files);
         EXPECT_EQ(folder.ReadFile(QStringLiteral("update.sql")), update);

@@ -321,7 +321,6 @@ TEST(TADODBConnect, NeverCreatesAMissingFileAndRefusesNonDatabases)
     EXPECT_FALSE(db.Connected());
 }
 
-// A failure of the file reaches the caller with its cause first.
 TEST_F(TADODBTest, AFailureOfTheFileSaysWhatItIsFirst)
 {
     const QString big = QStringLiteral("insert into SCCJ(cpxh) values(hex(zeroblob(100000)))");

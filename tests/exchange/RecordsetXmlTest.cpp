@@ -37,7 +37,6 @@ struct TCountedName {
     int n;
     static inline size_t steps = 0;
     bool operator==(const TCountedName& o) const { return ++steps, n == o.n; }
-    bool operator<(const TCountedName& o) const { return ++steps, n < o.n; }
     struct Hash {
         size_t operator()(const TCountedName& x) const { return ++steps, std::hash<int>()(x.n); }
     };

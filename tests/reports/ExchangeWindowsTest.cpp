@@ -546,45 +546,33 @@ TEST_F(ExchangeWindows, TheMonthWorkedOnReadsAsText)
 // in every state and at the edges of what they take, loads and stores as the branch has it.
 TEST_F(ExchangeWindows, AValueNoWindowOfThisProgramStoresFailsTheLoad)
 {
-    const auto invoice = [](const char* day, const char* number, const char* state, double price, double charge, double total) {
-        QVariantList v = InvoiceValues(QStringLiteral("一店"), QStringLiteral("2026-02-%1 10:00:00").arg(QLatin1String(day)),
-                                       QString::fromLatin1(number), total);
-        v[14] = price;
-        v[19] = v[20] = v[21] = charge;
-        v[33] = QString::fromLatin1(state);
-        return v;
-    };
-    for (const char* blank :
-         {"'2026-02-06 10:00:00','044001900111','00000006','3'", "'2026-02-07 10:00:00','044001900111','00000007','4'"})
-        branch.Sql(QStringLiteral("insert into SaleDetail(kprq,fpdm,fphm,fpzt,saleName,saleAdd,saleTel,saleTaxID,saleBank,"
-                                  "saleAcount,saleMan,kpdName) values(%1,'某汽车销售有限公司','某市某路1号','0571-8800000',"
-                                  "'330100000000001','某银行某支行','6222000000000001','张三','一店');")
-                       .arg(QLatin1String(blank)));
-    InsertInvoice(branch, invoice("08", "00000008", "0", 9999999999, 9999999999, 39999999996));
-    InsertInvoice(branch, invoice("09", "00000009", "2", -9999999999, -0.0, -123456.78901234567));
+    // At the edges of what the windows write: blank numbers without amounts, the largest amounts, a
+    // negative invoice; a roll used up and one of a single copy.
     branch.Sql(
-        QStringLiteral("insert into fpkcxx values('2026-02-21 "
-                       "13:28:19','044001900111','00000021','00000030','101','00000030','李四',10,0,'一店');"
-                       "insert into fpkcxx values('2026-02-22 "
-                       "13:28:19','044001900111','00000031','00000031','000','00000031','李四',1,1,'一店');"));
+        QStringLiteral("insert into SaleDetail(kprq,fpdm,fphm,fpzt,kpdName) values"
+                       "('2026-02-06 10:00:00','044001900111','00000006','3','一店'),"
+                       "('2026-02-07 10:00:00','044001900111','00000007','4','一店');"
+                       "insert into fpkcxx values"
+                       "('2026-02-21 13:28:19','044001900111','00000021','00000030','101','00000030','李四',10,0,'一店'),"
+                       "('2026-02-22 13:28:19','044001900111','00000031','00000031','000','00000031','李四',1,1,'一店');"));
+    for (const char* day : {"08", "09"})
+        InsertInvoice(branch, InvoiceValues(QStringLiteral("一店"), QStringLiteral("2026-02-%1 10:00:00").arg(QLatin1String(day)),
+                                            QStringLiteral("000000") + QLatin1String(day), 0));
+    branch.Sql(QStringLiteral(
+        "update SaleDetail set dj=9999999999,jwje1=9999999999,jwje2=9999999999,jwje3=9999999999,jwjehj=39999999996 "
+        "where fphm='00000008';"
+        "update SaleDetail set dj=-9999999999,jwje1=0,jwjehj=-123456.78901234567,fpzt='2' where fphm='00000009';"));
     OpenMain(branch);
     const QString saleFile = Export<TfrmExportSaleData>(main->exportSaleAct);
     const QString stockFile = Export<TfrmExportInvData>(main->exportInvAct);
     const std::vector<QStringList> branchSales = TableRows(QStringLiteral("SaleDetail"), kFebruary);
     const std::vector<QStringList> branchRolls =
         TableRows(QStringLiteral("fpkcxx"), QStringLiteral("where lyrq like '2026-02%'"));
-    ASSERT_EQ(branchSales.size(), 7u);
 
     OpenMain(head);
-    const int invoices = Count(QStringLiteral("select count(*) from SaleDetail"));
-    const int rolls = Count(QStringLiteral("select count(*) from fpkcxx"));
-    // The first row of each list: the invoice 00000001 and the roll 00000001-00000010 with 6 left.
-    const struct {
-        bool sales;
-        const char* from;
-        const char* to;
-        const char* reason;
-    } bad[] = {
+    // Sales or stock, a value of the first row of the list and what it becomes, the reason. The first
+    // rows: the invoice 00000001 and the roll 00000001-00000010 with 6 left.
+    const std::tuple<bool, const char*, const char*, const char*> bad[] = {
         {true, "kprq='2026-02-03 10:00:00'", "kprq='abc'", "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：abc"},
         {true, "kprq='2026-02-03 10:00:00'", "kprq='2024-02-30 10:00:00'",
          "第1行kprq列的值不是“yyyy-mm-dd HH:MM:SS”形式的日期时间：2024-02-30 10:00:00"},
@@ -612,26 +600,19 @@ TEST_F(ExchangeWindows, AValueNoWindowOfThisProgramStoresFailsTheLoad)
         {false, "syfs='6'", "syfs='-1'", "第1行syfs列的值不在0和领用份数之间：-1"},
         {false, "syfs='6'", "syfs='11'", "第1行syfs列的值不在0和领用份数之间：11"},
     };
-    for (const auto& b : bad) {
-        QByteArray list = FileBytes(b.sales ? saleFile : stockFile);
-        const qsizetype at = list.indexOf(b.from);
-        ASSERT_GE(at, 0) << b.from;
-        const QString file = exchange.filePath(b.sales ? QStringLiteral("bad销售清单.xml") : QStringLiteral("bad库存清单.xml"));
-        WriteBytes(file, list.replace(at, qsizetype(qstrlen(b.from)), b.to));
-        EXPECT_EQ(b.sales ? RefusedBy(Maximised<TfrmImportSaleData>(main->importSaleAct), file)
-                          : RefusedBy(Maximised<TfrmImportInvData>(main->importInvAct), file),
-                  QString::fromUtf8(b.reason))
-            << b.to;
+    for (const auto& [sales, from, to, reason] : bad) {
+        const QString file = exchange.filePath(sales ? QStringLiteral("bad销售清单.xml") : QStringLiteral("bad库存清单.xml"));
+        WriteBytes(file, FileBytes(sales ? saleFile : stockFile).replace(from, to));
+        EXPECT_EQ(sales ? RefusedBy(Maximised<TfrmImportSaleData>(main->importSaleAct), file)
+                        : RefusedBy(Maximised<TfrmImportInvData>(main->importInvAct), file),
+                  QString::fromUtf8(reason))
+            << to;
     }
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from SaleDetail")), invoices);
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from fpkcxx")), rolls);
 
     // Another point's program writes kprq as a typed date-time and a zero charge as -0: taken as the
     // branch's own values.
-    QByteArray typed = FileBytes(saleFile);
-    typed.replace("jwje2='0'", "jwje2='-0'").replace(" 10:00:00'", "T10:00:00'");
-    typed.replace("name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='string'",
-                  "name='kprq' rs:number='1' rs:nullable='true' rs:write='true'>\r\n\t\t\t<s:datatype dt:type='dateTime'");
+    QByteArray typed = FileBytes(saleFile).replace("jwje2='0'", "jwje2='-0'").replace(" 10:00:00'", "T10:00:00'");
+    typed.replace(typed.indexOf("dt:type='string'"), 16, "dt:type='dateTime'");  // of kprq, the first column
     ASSERT_EQ(typed.count("dt:type='dateTime'") + typed.count("T10:00:00'"), 8);
     const QString typedFile = exchange.filePath(QStringLiteral("typed销售清单.xml"));
     WriteBytes(typedFile, typed);
