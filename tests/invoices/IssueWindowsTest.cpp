@@ -399,8 +399,8 @@ int TextRoom(const QLineEdit* e)
     return contents.width() - e->textMargins().left() - e->textMargins().right() - 2 * 2;
 }
 
-// The widest values of n GBK bytes a field takes: a name or a place in Chinese (two bytes a
-// character) or in digits, a number or a code in digits or in digits and capitals.
+// The widest values of n GBK bytes: a name or a place in Chinese or in digits, a number or a
+// code in digits or in digits and capitals.
 QStringList WidestValues(int bytes, bool name)
 {
     const QString chinese = QStringLiteral("广东省广州市天河区某某汽车贸易服务有限责任公司车辆购置税代办欧阳王出纳");
@@ -410,8 +410,7 @@ QStringList WidestValues(int bytes, bool name)
     return {digits, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(3).left(bytes)};
 }
 
-// Every entry field of an invoice image shows each of its widest values whole: the text, in
-// the field's own font, fits the room the field leaves for its text.
+// Every entry field of an invoice image has room for each of its widest values in its own font.
 void ExpectEveryFieldShowsItsWidestValues(const TframeInput& f, const char* window)
 {
     const struct {
