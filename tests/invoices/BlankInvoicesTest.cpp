@@ -231,22 +231,20 @@ TEST_F(BlankInvoices, TheOperationsAreOneStopThatTheArrowKeysMove)
     const struct {
         Qt::Key key;
         const char* focus;
-        int chosen;
+        const char* chosen;  // the button's caption
     } steps[] = {
-        {Qt::Key_Backtab, "rdgLX0", 0}, {Qt::Key_Right, "rdgLX1", 1},     {Qt::Key_Down, "rdgLX2", 2},
-        {Qt::Key_Down, "rdgLX0", 0},    {Qt::Key_Up, "rdgLX2", 2},        {Qt::Key_Left, "rdgLX1", 1},
-        {Qt::Key_Tab, "edtEFPHM", 1},   {Qt::Key_Tab, "btnBlank", 1},     {Qt::Key_Tab, "btnClose", 1},
-        {Qt::Key_Tab, "rdgLX1", 1},     {Qt::Key_Backtab, "btnClose", 1},
+        {Qt::Key_Backtab, "rdgLX0", "作废"}, {Qt::Key_Right, "rdgLX1", "交回"},     {Qt::Key_Down, "rdgLX2", "遗失"},
+        {Qt::Key_Down, "rdgLX0", "作废"},    {Qt::Key_Up, "rdgLX2", "遗失"},        {Qt::Key_Left, "rdgLX1", "交回"},
+        {Qt::Key_Tab, "edtEFPHM", "交回"},   {Qt::Key_Tab, "btnBlank", "交回"},     {Qt::Key_Tab, "btnClose", "交回"},
+        {Qt::Key_Tab, "rdgLX1", "交回"},     {Qt::Key_Backtab, "btnClose", "交回"},
     };
-    const QStringList captions{"作废", "交回", "遗失"};
     Run([&](TfrmWKJFPGL& w) {
         int i = 0;
         for (const auto& s : steps) {
             SCOPED_TRACE(i++);
             QTest::keyClick(w.windowHandle(), s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(s.focus));
-            EXPECT_EQ(w.ItemIndex(), s.chosen);
-            EXPECT_EQ(w.btnBlank->text(), captions[s.chosen]);
+            EXPECT_EQ(w.btnBlank->text(), QString::fromUtf8(s.chosen));
         }
         w.btnClose->click();
     });

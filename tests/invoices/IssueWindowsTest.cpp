@@ -437,18 +437,16 @@ void ExpectEveryFieldShowsItsWidestValues(const TframeInput& f, const char* wind
 
 TEST_F(IssuingAtTheKeyboard, EveryFieldShowsItsLongestValueWhole)
 {
-    for (QAction* action : {main->KJZCFP, main->PLKJFP}) {
-        auto* w = Through<TIssueWindow>(action);
+    const auto check = [&](auto* w) {
         ASSERT_NE(w, nullptr);
         ExpectEveryFieldShowsItsWidestValues(*w->frameInput1, w->metaObject()->className());
         // The window shows the whole image and stays whole in the workspace.
-        QWidget* frame = w->parentWidget();
         EXPECT_TRUE(w->rect().contains(w->Panel1->geometry()));
-        EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(frame->geometry()));
-    }
-    auto* negative = Through<TfrmCHInv>(main->FSFPKJ);
-    ASSERT_NE(negative, nullptr);
-    ExpectEveryFieldShowsItsWidestValues(*negative->frameInput1, "TfrmCHInv");
+        EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(w->parentWidget()->geometry()));
+    };
+    check(Through<TIssueWindow>(main->KJZCFP));
+    check(Through<TIssueWindow>(main->PLKJFP));
+    check(Through<TfrmCHInv>(main->FSFPKJ));
 
     AddSale(QStringLiteral("00000001"), QStringLiteral("0"), QStringLiteral("2026-03-01 09:00:00"));
     auto* issued = Through<TfrmYKJFPGL>(main->YKFPGL);

@@ -12,7 +12,7 @@
 #include <QFontMetrics>
 #include <QPrinter>
 #include <gtest/gtest.h>
-#include <optional>
+#include <memory>
 
 namespace {
 constexpr double kToleranceMm = 0.5;
@@ -71,9 +71,7 @@ TEST(PrintPdf, AFilledInvoiceHasEveryValueAtItsPositionPlusTheOffsets)
     for (const bool toPrinter : {false, true}) {
         SCOPED_TRACE(toPrinter ? "printer" : "PDF");
         TPdfPrint pdf;
-        std::optional<TFakePrinter> printer;
-        if (toPrinter)
-            printer.emplace();
+        const auto printer = toPrinter ? std::make_unique<TFakePrinter>() : nullptr;
         QString error;
         ASSERT_TRUE(PrintInvoice(t, 3, -2, &error)) << qPrintable(error);
         if (toPrinter) {
