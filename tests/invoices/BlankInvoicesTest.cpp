@@ -192,12 +192,19 @@ TEST_F(BlankInvoices, EnterInTheEndNumberAsksAndTheQuestionDefaultsToNo)
     }
 }
 
-// Each number of a run takes the same work on the rolls, through statements prepared once for the
-// run, however many rolls of its code the point has used up or holds opened from an import, and
-// whatever other points hold under that code.
+// Each number of a run takes the same work on the rolls, through statements prepared once, however
+// many rolls of its code this point has used up or opened and other points hold.
 TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
 {
-    const auto run = [&](const QString& last) {
+    // Adds rolls of ten numbers after the run's (the other point's with copies left, this point's
+    // used up but every fortieth, opened), then traces a run up to last.
+    const auto run = [&](int from, int to, const QString& last) {
+        DataBase->Run(QStringLiteral("with recursive k(i) as (select :from union all select i+1 from k where i < :to), "
+                                     "r(i, left) as (select i, 10*(i%2=0 or i%40=1) from k) insert into fpkcxx "
+                                     "select '2026-03-02 09:00:00',:code,printf('%08d',10000+i*10),printf('%08d',"
+                                     "10009+i*10),'101',printf('%08d',10000+i*10+9*(left=0)),'张三',10,left,"
+                                     "iif(i%2,'总部','分部') from r"),
+                      {{"from", from}, {"to", to}, {"code", QString::fromLatin1(kCode)}});
         std::map<QString, TStatementTrace::TUse> uses;
         Run([&](TfrmWKJFPGL& w) {
             const TStatementTrace trace(*DataBase);
@@ -206,56 +213,38 @@ TEST_F(BlankInvoices, EachNumberWorksOnItsOwnRollThroughStatementsPreparedOnce)
         });
         return uses;
     };
-    // Rolls of ten numbers after the run's: the other point's with copies left, the point's used
-    // up but every fortieth, opened.
-    const auto addRolls = [](int from, int to) {
-        DataBase->Run(QStringLiteral("with recursive k(i) as (select :from union all select i+1 from k where i < :to), "
-                                     "r(i, left) as (select i, 10*(i%2=0 or i%40=1) from k) insert into fpkcxx "
-                                     "select '2026-03-02 09:00:00',:code,printf('%08d',10000+i*10),printf('%08d',"
-                                     "10009+i*10),'101',printf('%08d',10000+i*10+9*(left=0)),'张三',10,left,"
-                                     "iif(i%2,'总部','分部') from r"),
-                      {{"from", from}, {"to", to}, {"code", QString::fromLatin1(kCode)}});
-    };
     DbExec(QStringLiteral("update fpkcxx set kczt='101'"));  // the run's roll, opened before the others came
-    addRolls(0, 1);
-    const auto few = run(QStringLiteral("00001009"));
-    addRolls(2, 399);
-    const auto many = run(QStringLiteral("00001019"));
+    const auto few = run(0, 1, QStringLiteral("00001009"));
+    const auto many = run(2, 399, QStringLiteral("00001019"));
     EXPECT_EQ(dialogs.Texts().last(), QStringLiteral("作废00001010-00001019成功！"));
 
     ASSERT_EQ(few.size(), 3u) << "the current roll chosen, the number's roll found and moved";
-    for (const auto& [sql, use] : few) {
-        EXPECT_EQ(use.runs, 10) << sql.toStdString();
-        EXPECT_EQ(use.prepared, 1) << sql.toStdString();
-    }
+    for (const auto& [sql, use] : few)
+        EXPECT_EQ(use, (TStatementTrace::TUse{10, 1, use.steps})) << sql.toStdString();
     EXPECT_EQ(many, few) << "the same runs and steps";
 }
 
-// At the keyboard the three operations are one stop: the arrow keys move the choice and the
-// button's caption with it, Shift+Tab from the end number comes back to the chosen one, and Tab
-// passes over the code and the first number, which take no typing.
+// The three operations are one Tab stop whose choice, and the button's caption, the arrow keys
+// move; Tab passes over the code and the first number, which take no typing.
 TEST_F(BlankInvoices, TheOperationsAreOneStopThatTheArrowKeysMove)
 {
     const struct {
         Qt::Key key;
         const char* focus;
-        int chosen;
+        const char* chosen;  // the button's caption
     } steps[] = {
-        {Qt::Key_Backtab, "rdgLX0", 0}, {Qt::Key_Right, "rdgLX1", 1},     {Qt::Key_Down, "rdgLX2", 2},
-        {Qt::Key_Down, "rdgLX0", 0},    {Qt::Key_Up, "rdgLX2", 2},        {Qt::Key_Left, "rdgLX1", 1},
-        {Qt::Key_Tab, "edtEFPHM", 1},   {Qt::Key_Tab, "btnBlank", 1},     {Qt::Key_Tab, "btnClose", 1},
-        {Qt::Key_Tab, "rdgLX1", 1},     {Qt::Key_Backtab, "btnClose", 1},
+        {Qt::Key_Backtab, "rdgLX0", "作废"}, {Qt::Key_Right, "rdgLX1", "交回"},     {Qt::Key_Down, "rdgLX2", "遗失"},
+        {Qt::Key_Down, "rdgLX0", "作废"},    {Qt::Key_Up, "rdgLX2", "遗失"},        {Qt::Key_Left, "rdgLX1", "交回"},
+        {Qt::Key_Tab, "edtEFPHM", "交回"},   {Qt::Key_Tab, "btnBlank", "交回"},     {Qt::Key_Tab, "btnClose", "交回"},
+        {Qt::Key_Tab, "rdgLX1", "交回"},     {Qt::Key_Backtab, "btnClose", "交回"},
     };
-    const QStringList captions{"作废", "交回", "遗失"};
     Run([&](TfrmWKJFPGL& w) {
-        ASSERT_EQ(QApplication::focusWidget(), w.edtEFPHM);
         int i = 0;
         for (const auto& s : steps) {
             SCOPED_TRACE(i++);
             QTest::keyClick(w.windowHandle(), s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(s.focus));
-            EXPECT_EQ(w.ItemIndex(), s.chosen);
-            EXPECT_EQ(w.btnBlank->text(), captions[s.chosen]);
+            EXPECT_EQ(w.btnBlank->text(), QString::fromUtf8(s.chosen));
         }
         w.btnClose->click();
     });

@@ -399,8 +399,8 @@ int TextRoom(const QLineEdit* e)
     return contents.width() - e->textMargins().left() - e->textMargins().right() - 2 * 2;
 }
 
-// The widest values of n GBK bytes a field takes: a name or a place in Chinese (two bytes a
-// character) or in digits, a number or a code in digits or in digits and capitals.
+// The widest values of n GBK bytes: a name or a place in Chinese or in digits, a number or a
+// code in digits or in digits and capitals.
 QStringList WidestValues(int bytes, bool name)
 {
     const QString chinese = QStringLiteral("广东省广州市天河区某某汽车贸易服务有限责任公司车辆购置税代办欧阳王出纳");
@@ -410,8 +410,7 @@ QStringList WidestValues(int bytes, bool name)
     return {digits, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(3).left(bytes)};
 }
 
-// Every entry field of an invoice image shows each of its widest values whole: the text, in
-// the field's own font, fits the room the field leaves for its text.
+// Every entry field of an invoice image has room for each of its widest values in its own font.
 void ExpectEveryFieldShowsItsWidestValues(const TframeInput& f, const char* window)
 {
     const struct {
@@ -438,18 +437,16 @@ void ExpectEveryFieldShowsItsWidestValues(const TframeInput& f, const char* wind
 
 TEST_F(IssuingAtTheKeyboard, EveryFieldShowsItsLongestValueWhole)
 {
-    for (QAction* action : {main->KJZCFP, main->PLKJFP}) {
-        auto* w = Through<TIssueWindow>(action);
+    const auto check = [&](auto* w) {
         ASSERT_NE(w, nullptr);
         ExpectEveryFieldShowsItsWidestValues(*w->frameInput1, w->metaObject()->className());
         // The window shows the whole image and stays whole in the workspace.
-        QWidget* frame = w->parentWidget();
         EXPECT_TRUE(w->rect().contains(w->Panel1->geometry()));
-        EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(frame->geometry()));
-    }
-    auto* negative = Through<TfrmCHInv>(main->FSFPKJ);
-    ASSERT_NE(negative, nullptr);
-    ExpectEveryFieldShowsItsWidestValues(*negative->frameInput1, "TfrmCHInv");
+        EXPECT_TRUE(main->MDIClient->viewport()->rect().contains(w->parentWidget()->geometry()));
+    };
+    check(Through<TIssueWindow>(main->KJZCFP));
+    check(Through<TIssueWindow>(main->PLKJFP));
+    check(Through<TfrmCHInv>(main->FSFPKJ));
 
     AddSale(QStringLiteral("00000001"), QStringLiteral("0"), QStringLiteral("2026-03-01 09:00:00"));
     auto* issued = Through<TfrmYKJFPGL>(main->YKFPGL);

@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
-#include <optional>
 
 namespace {
 QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -414,7 +413,7 @@ TEST_F(IssuedInvoices, ClearingOrQueryingAgainStopsTheReadingOfAList)
     ClickRow(w->dbgSale, 5);
     dialogs.Clear();
     dialogs.Answer(mbNo);
-    std::optional<int> rowsAsked;
+    int rowsAsked = 0;
     dialogs.OnShow = [&](const TShownBox&) { rowsAsked = w->dsSale->Reading() ? -1 : w->dsSale->rowCount(); };
     w->btnBlank->click();
     dialogs.OnShow = nullptr;

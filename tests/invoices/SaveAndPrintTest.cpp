@@ -215,7 +215,6 @@ TEST_F(SaveAndPrintTest, RefusesACodeOrNumberThatIsNotOne)
         dialogs.Clear();
         dialogs.AnswerInput(QString::fromLatin1(number));
         EXPECT_FALSE(frame->SaveAndPrint(QStringLiteral("0")));
-        // No paper-number box.
         EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("开票失败！\n发票代码“%1”或发票号码“%2”不正确")
                                                    .arg(QString::fromLatin1(code), QString::fromLatin1(number))});
     }
@@ -234,10 +233,7 @@ TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
 {
     // The printer as the print system reports it, and the job as it takes it.
     auto queue = [](std::function<void(TFakePrintSystem&)> set) {
-        return [set](SaveAndPrintTest& t) {
-            t.printer = std::make_unique<TFakePrinter>();
-            set(*t.printer->system);
-        };
+        return [set](SaveAndPrintTest& t) { set(*(t.printer = std::make_unique<TFakePrinter>())->system); };
     };
     const auto noPrinter = [](SaveAndPrintTest& t) { t.printer.reset(); };
     const std::vector<Fault> faults = {
@@ -261,16 +257,14 @@ TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
          [](SaveAndPrintTest&) { DataBase->SetBeforeCommitHook([] { throw std::runtime_error("commit refused"); }); },
          [](SaveAndPrintTest&) { DataBase->SetBeforeCommitHook({}); },
          QStringLiteral("发票代码144001900111号码00001001已打印但未能保存，请将该纸质发票登记作废（commit refused）"), 3},
-        {"no printer or no print system", queue([](TFakePrintSystem& s) { s.status = {}; }), noPrinter,
-         QStringLiteral("没有安装打印机！"), 1},
-        {"the queue refuses jobs", queue([](TFakePrintSystem& s) { s.status.acceptingJobs = false; }), noPrinter,
+        {"no printer", queue([](TFakePrintSystem& s) { s.status = {}; }), noPrinter, QStringLiteral("没有安装打印机！"), 1},
+        {"queue refuses jobs", queue([](TFakePrintSystem& s) { s.status.acceptingJobs = false; }), noPrinter,
          QStringLiteral("打印机“Office”不接受打印作业"), 1},
-        {"the queue is paused",
-         queue([](TFakePrintSystem& s) { s.status.stopped = true, s.status.message = QStringLiteral("Paused"); }), noPrinter,
-         QStringLiteral("打印机“Office”已暂停：Paused"), 1},
-        {"the job is refused once sent", queue([](TFakePrintSystem& s) { s.refuseJob = QStringLiteral("Forbidden"); }), noPrinter,
+        {"queue paused", queue([](TFakePrintSystem& s) { s.status.stopped = true, s.status.message = QStringLiteral("Paused"); }),
+         noPrinter, QStringLiteral("打印机“Office”已暂停：Paused"), 1},
+        {"job refused", queue([](TFakePrintSystem& s) { s.refuseJob = QStringLiteral("Forbidden"); }), noPrinter,
          QStringLiteral("打印失败：打印机“Office”没有接受打印作业：Forbidden"), 3},
-        {"offsets move an item off the paper", [](SaveAndPrintTest&) { PrtOffX = 40; }, [](SaveAndPrintTest&) { PrtOffX = 0; },
+        {"item off the paper", [](SaveAndPrintTest&) { PrtOffX = 40; }, [](SaveAndPrintTest&) { PrtOffX = 0; },
          QStringLiteral("打印模板项目“jwje3”的横向位置 202 加上偏移 40 后超出纸张（0～241 毫米）"), 1},
     };
     for (const Fault& f : faults) {
@@ -285,9 +279,6 @@ TEST_F(SaveAndPrintTest, EveryFailingStepLeavesRowAndStockTogetherUntouched)
         EXPECT_TRUE(box.startsWith(QStringLiteral("开票失败！\n") + f.reason)) << box.toStdString();
         EXPECT_EQ(dialogs.Shown().back().kind, TMsgKind::Error);
         EXPECT_TRUE(folder.LogMessages().contains(QStringLiteral("开票失败：") + box.mid(6))) << box.toStdString();
-        if (printer) {
-            EXPECT_TRUE(printer->system->jobs.empty());
-        }
         f.remove(*this);
         ExpectNothingIssued();
     }

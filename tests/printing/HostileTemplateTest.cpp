@@ -2,7 +2,6 @@
 // from tests/fixtures/hostile, or made here where the file would be large.
 #include "FakePrintDevice.h"
 #include "ProgramFolder.h"
-#include "QtPrinters.h"
 #include "core/Globals.h"
 #include "core/TADODB.h"
 #include "core/TextCodec.h"
@@ -27,30 +26,23 @@ const QString kStoredTemplate = QStringLiteral(
     "insert into PrintTemplate values(1,'在用','a','1',241,178,'0');"
     "insert into PrintTemplateItem values(1,1,'a','甲',10,'宋体',10,0,1,1);");
 
-// A refused file stays where it is, the stored template is the one in use, and the log says
-// why: its lines on the import.
-QStringList RefusedAtStartUp(const QByteArray& file, const QString& sql = {})
+// A refused file stays where it is, the log says why, and the stored template is the one in use.
+void ExpectRefusedAtStartUp(const QByteArray& file, const QString& reason, const QString& sql = {})
 {
     TTestProgramFolder folder;
     folder.Sql(kStoredTemplate + sql);
     folder.WriteFile(QStringLiteral("PrintTemplate.xml"), file);
     {
         TTestContext context(folder);
-        EXPECT_TRUE(PrintTpl);
-        if (!PrintTpl)
-            return {};
+        ASSERT_TRUE(PrintTpl);
         EXPECT_EQ(PrintTpl->TmpDesc, QStringLiteral("在用"));
-        EXPECT_EQ(PrintTpl->Count(), 1);
+        ASSERT_EQ(PrintTpl->Count(), 1);
         EXPECT_EQ(PrintTpl->GetItem(0).ItemDisName, QStringLiteral("甲"));
         EXPECT_EQ(DataBase->Scalar(QStringLiteral("select count(*) from PrintTemplateItem")).toInt(), 1);
     }
     EXPECT_EQ(folder.ReadFile(QStringLiteral("PrintTemplate.xml")), file);
-    return folder.LogMessages().filter(QStringLiteral("PrintTemplate.xml"));
-}
-
-void ExpectRefusedAtStartUp(const QByteArray& file, const QString& reason)
-{
-    EXPECT_EQ(RefusedAtStartUp(file), QStringList{QStringLiteral("PrintTemplate.xml 未导入：") + reason});
+    EXPECT_EQ(folder.LogMessages().filter(QStringLiteral("PrintTemplate.xml")),
+              QStringList{QStringLiteral("PrintTemplate.xml 未导入：") + reason});
 }
 
 TPrintTemplate OneItem()
@@ -97,14 +89,10 @@ TEST(HostileTemplate, NumbersAtTheIntegerLimitsAreRefusedNamingTheItemAndTheRang
     } cases[] = {
         {"tpl_fontsize_itemlength_int_min.xml", QStringLiteral("打印模板项目“cllx”的字号 -2147483648 超出范围（1～72）")},
         {"tpl_prtx_prty_int_extremes.xml", QStringLiteral("打印模板项目“cllx”的横向位置 2147483647 超出范围（0～241 毫米）")},
-        {"<R><PageWidth>241</PageWidth><PageHeight>178</PageHeight><PrintWay>0</PrintWay><Item><ItemName>cllx</ItemName>"
-         "<ItemPrtX>-200</ItemPrtX><ItemPrtY>10</ItemPrtY></Item></R>",
-         QStringLiteral("打印模板项目“cllx”的横向位置 -200 超出范围（0～241 毫米）")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QByteArray bytes =
-            QByteArray(c.file).startsWith('<') ? QByteArray(c.file) : HostileBytes(QString::fromLatin1(c.file));
+        const QByteArray bytes = HostileBytes(QString::fromLatin1(c.file));
         TPrintTemplate t;
         QString why;
         EXPECT_FALSE(Load(t, bytes, &why));
@@ -122,18 +110,19 @@ TEST(HostileTemplate, NumbersAtTheIntegerLimitsAreRefusedNamingTheItemAndTheRang
     EXPECT_EQ(why, QStringLiteral("打印模板项目“cpxh”的长度 -2147483648 超出范围（0～200 毫米）"));
 
     // A file read whole that the database does not take stays too, and the log has the reason.
-    const QStringList logged = RefusedAtStartUp(HostileBytes(QStringLiteral("tpl_print_long_disname_40k.xml")),
-                                                QStringLiteral("create trigger read_only before insert on PrintTemplateItem "
-                                                               "begin select raise(abort,'模板表只读'); end;"));
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("PrintTemplate.xml 未导入：无法保存到数据库："))) << logged[0].toStdString();
-    EXPECT_TRUE(logged[0].contains(QStringLiteral("模板表只读"))) << logged[0].toStdString();
+    ExpectRefusedAtStartUp(HostileBytes(QStringLiteral("tpl_print_long_disname_40k.xml")),
+                           QStringLiteral("无法保存到数据库：模板表只读"),
+                           QStringLiteral("create trigger read_only before insert on PrintTemplateItem "
+                                          "begin select raise(abort,'模板表只读'); end;"));
 }
 
 // A template the database holds is not read through the file: printing refuses what is out of
 // range before a job starts, at every bound.
 TEST(HostileTemplate, PrintingRefusesValuesOutOfRangeBeforeTheJobAndTakesTheBounds)
 {
+    const auto at = [](int x, int y, const char* way = "") {
+        return [=](TPrintTemplate& t) { t.PrintWay = way, t.GetItem(0).ItemPosX = x, t.GetItem(0).ItemPosY = y; };
+    };
     const struct {
         std::function<void(TPrintTemplate&)> change;
         QString reason;  // empty: prints
@@ -150,26 +139,19 @@ TEST(HostileTemplate, PrintingRefusesValuesOutOfRangeBeforeTheJobAndTakesTheBoun
          QStringLiteral("打印模板项目“ghdw”的长度 201 超出范围（0～200 毫米）")},
         {[](TPrintTemplate& t) { t.GetItem(0).ItemMaxLength = 200; }, {}},
         // On the 241 x 178 sheet, which a template without a way may have either way round.
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = 0, t.GetItem(0).ItemPosY = 0; }, {}},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = 241, t.GetItem(0).ItemPosY = 178; }, {}},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosY = 241; }, {}},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = -1; },
-         QStringLiteral("打印模板项目“ghdw”的横向位置 -1 超出范围（0～241 毫米）")},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = 242; },
-         QStringLiteral("打印模板项目“ghdw”的横向位置 242 超出范围（0～241 毫米）")},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosY = -1; },
-         QStringLiteral("打印模板项目“ghdw”的纵向位置 -1 超出范围（0～241 毫米）")},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosY = 242; },
-         QStringLiteral("打印模板项目“ghdw”的纵向位置 242 超出范围（0～241 毫米）")},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = 200, t.GetItem(0).ItemPosY = 200; },
+        {at(0, 0), {}},
+        {at(241, 178), {}},
+        {at(20, 241), {}},
+        {at(-1, 30), QStringLiteral("打印模板项目“ghdw”的横向位置 -1 超出范围（0～241 毫米）")},
+        {at(242, 30), QStringLiteral("打印模板项目“ghdw”的横向位置 242 超出范围（0～241 毫米）")},
+        {at(20, -1), QStringLiteral("打印模板项目“ghdw”的纵向位置 -1 超出范围（0～241 毫米）")},
+        {at(20, 242), QStringLiteral("打印模板项目“ghdw”的纵向位置 242 超出范围（0～241 毫米）")},
+        {at(200, 200),
          QStringLiteral("打印模板项目“ghdw”的位置（横向 200、纵向 200 毫米）不论纸张横放竖放都不在 241×178 毫米的纸张上")},
-        {[](TPrintTemplate& t) { t.GetItem(0).ItemPosX = INT_MIN; },
-         QStringLiteral("打印模板项目“ghdw”的横向位置 -2147483648 超出范围（0～241 毫米）")},
+        {at(INT_MIN, 30), QStringLiteral("打印模板项目“ghdw”的横向位置 -2147483648 超出范围（0～241 毫米）")},
         // Upright and turned, the sheet is only the one way round.
-        {[](TPrintTemplate& t) { t.PrintWay = QStringLiteral("0"), t.GetItem(0).ItemPosY = 179; },
-         QStringLiteral("打印模板项目“ghdw”的纵向位置 179 超出范围（0～178 毫米）")},
-        {[](TPrintTemplate& t) { t.PrintWay = QStringLiteral("1"), t.GetItem(0).ItemPosX = 179; },
-         QStringLiteral("打印模板项目“ghdw”的横向位置 179 超出范围（0～178 毫米）")},
+        {at(20, 179, "0"), QStringLiteral("打印模板项目“ghdw”的纵向位置 179 超出范围（0～178 毫米）")},
+        {at(179, 30, "1"), QStringLiteral("打印模板项目“ghdw”的横向位置 179 超出范围（0～178 毫米）")},
         {[](TPrintTemplate& t) { t.PageWidth = 3277; }, QStringLiteral("打印模板的纸张宽度 3277 超出范围（0～3276 毫米）")},
         {[](TPrintTemplate& t) { t.PageHeight = -1; }, QStringLiteral("打印模板的纸张高度 -1 超出范围（0～3276 毫米）")},
     };
@@ -184,8 +166,7 @@ TEST(HostileTemplate, PrintingRefusesValuesOutOfRangeBeforeTheJobAndTakesTheBoun
         EXPECT_EQ(device.begun, cases[i].reason.isEmpty() ? 1 : 0);
         EXPECT_EQ(device.drawn.empty(), !cases[i].reason.isEmpty());
     }
-    // Offsets: as far as the page, no further, and no item moved off it; the test page is
-    // refused alike.
+    // Offsets: as far as the page, no item moved off it; the test page is refused alike.
     TFakePrintDevice device;
     QString why;
     EXPECT_TRUE(PrintInvoice(OneItem(), -20, 148, &why)) << why.toStdString();

@@ -219,12 +219,10 @@ TEST_F(AdjustPrint, TestPrintShowsTheTypedOffsetsAndKeepsThemOnlyWhenAnsweredYes
 
 TEST_F(AdjustPrint, AFailedTestPrintIsReportedAndAsksNothing)
 {
-    {
-        TFakePrinter noPrinter;
-        noPrinter.system->status = {};
-        Type(QStringLiteral("1"), QStringLiteral("1"));
-        Click(window->btnPrtTest);
-    }
+    TFakePrinter noPrinter;
+    noPrinter.system->status = {};
+    Type(QStringLiteral("1"), QStringLiteral("1"));
+    Click(window->btnPrtTest);
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].kind, TMsgKind::Error);
     EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("打印失败！\n没有安装打印机！"));
