@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
-#include <QScreen>
 #include <QScrollBar>
 #include <QPaintEngine>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 
 bool ShowActive(QWidget* window)
 {
@@ -63,14 +63,6 @@ int Darkest(QWidget* widget)
     return darkest;
 }
 
-QScreen* TestScreen(const char* name)
-{
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == QLatin1String(name))
-            return screen;
-    return nullptr;
-}
-
 bool InView(const QWidget* widget)
 {
     for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget())
@@ -109,10 +101,10 @@ bool Reachable(const QWidget* widget)
 }
 
 namespace {
-// A device that draws nothing and keeps the texts painted on it.
-class TTextRecorder final : public QPaintDevice, QPaintEngine {
+// An image that keeps the texts painted on it and draws nothing.
+class TTextRecorder final : public QImage, QPaintEngine {
 public:
-    explicit TTextRecorder(QSize size) : QPaintEngine(AllFeatures), m_size(size) {}
+    explicit TTextRecorder(QSize size) : QImage(size, Format_RGB32), QPaintEngine(AllFeatures) {}
     std::vector<TPaintedText> texts;
     QPaintEngine* paintEngine() const override { return const_cast<TTextRecorder*>(this); }
     bool begin(QPaintDevice*) override { return true; }
@@ -123,22 +115,9 @@ public:
     void drawPath(const QPainterPath&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.push_back({item.text(), painter()->transform().map(p), item.font()});
+        texts.push_back({item.text(), painter()->transform().map(p)});
     }
     Type type() const override { return User; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        return m == PdmWidth                          ? m_size.width()
-               : m == PdmHeight                       ? m_size.height()
-               : m == PdmDepth                        ? 32
-               : m >= PdmDpiX && m <= PdmPhysicalDpiY ? 96
-                                                      : QPaintDevice::metric(m);
-    }
-
-private:
-    QSize m_size;
 };
 }  // namespace
 
@@ -151,13 +130,13 @@ std::vector<TPaintedText> PaintedTexts(QWidget* widget)
 
 QString PaintedTextIn(const std::vector<TPaintedText>& texts, const QRect& area)
 {
-    std::vector<TPaintedText> in;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(in),
-                 [&](const auto& t) { return area.contains(t.at.toPoint()); });
-    std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    std::multimap<qreal, QString> in;  // by where each run starts, runs at one place as painted
+    for (const TPaintedText& t : texts)
+        if (area.contains(t.at.toPoint()))
+            in.emplace(t.at.x(), t.text);
     QString joined;
-    for (const TPaintedText& t : in)
-        joined += t.text;
+    for (const auto& [x, text] : in)
+        joined += text;
     return joined;
 }
 
