@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,6 +283,17 @@ TEST_F(ReadyMainWindow, EnterOnAFocusedButtonPressesIt)
     EXPECT_EQ(LogLines(folder.Path()).last(), QStringLiteral("关闭负数发票开具"));
 }
 
+// A wait for a box that never came is dropped at its test's end: it cannot act on a later box.
+TEST(ModalWaits, AreDroppedWithTheirTest)
+{
+    bool ran = false;
+    WhenModal([&ran](QWidget*) { ran = true; });
+    DropModalWaits();  // as each test's end does
+    QMessageBox box;
+    EXPECT_TRUE(WhileModal([&box] { box.exec(); }, [](QWidget*) {}));
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(ReadyMainWindow, TheAboutBoxShowsItsWholeText)
 {
     int labels = 0;
@@ -360,7 +372,7 @@ TEST_P(OpeningOnALaptop, EveryButtonIsInViewOrScrollsIntoIt)
         for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->isVisibleTo(window)) {
                 ++buttons;
-                EXPECT_TRUE(Reachable(b)) << b->objectName().toStdString() << ' ' << b->text().toStdString();
+                EXPECT_TRUE(InView(b, true)) << b->objectName().toStdString() << ' ' << b->text().toStdString();
             }
         EXPECT_GT(buttons, 0);
     };

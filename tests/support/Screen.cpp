@@ -2,12 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -63,15 +61,7 @@ int Darkest(QWidget* widget)
     return darkest;
 }
 
-bool InView(const QWidget* widget)
-{
-    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget())
-        if (!w->parentWidget()->rect().contains(QRect(widget->mapTo(w->parentWidget(), QPoint()), widget->size())))
-            return false;
-    return true;
-}
-
-bool Reachable(const QWidget* widget)
+bool InView(const QWidget* widget, bool scrolled)
 {
     // The shifts, across and down, that the scroll areas around the widget can still give it: a
     // scroll bar moved from its value to v shifts its content by value − v.
@@ -86,7 +76,7 @@ bool Reachable(const QWidget* widget)
         const int pos[2] = {r.x(), r.y()}, size[2] = {r.width(), r.height()}, room[2] = {parent->width(), parent->height()};
         for (int d = 0; d < 2; ++d) {
             const QScrollBar* bar = !scrolls ? nullptr : d == 0 ? area->horizontalScrollBar() : area->verticalScrollBar();
-            if (bar && bar->isVisible()) {
+            if (scrolled && bar && bar->isVisible()) {
                 least[d] += bar->value() - bar->maximum();
                 most[d] += bar->value() - bar->minimum();
             }
@@ -146,10 +136,8 @@ QRect InkBounds(const QImage& image, const QRect& area, const QColor& background
     const QRect within = area & image.rect();
     for (int y = within.top(); y <= within.bottom(); ++y)
         for (int x = within.left(); x <= within.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) >
-                48)
+            const QColor c = image.pixelColor(x, y), &b = background;
+            if (std::abs(c.red() - b.red()) + std::abs(c.green() - b.green()) + std::abs(c.blue() - b.blue()) > 48)
                 ink |= QRect(x, y, 1, 1);
         }
     return ink;
