@@ -9,9 +9,7 @@
 #include "core/TADODB.h"
 #include "invoices/TIssueWindow.h"
 #include "invoices/TframeInput.h"
-#include "shell/TfrmBaseInfo.h"
 #include "shell/TfrmUpdate.h"
-#include "widgets/InputHelpers.h"
 #include "widgets/Pictures.h"
 
 #include <QAbstractButton>
@@ -22,6 +20,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -284,17 +283,15 @@ TEST_F(ReadyMainWindow, EnterOnAFocusedButtonPressesIt)
     EXPECT_EQ(LogLines(folder.Path()).last(), QStringLiteral("关闭负数发票开具"));
 }
 
-// The company's identifying fields, stored once, take no typing yet read in the text's colour,
-// not in the grey of a disabled field.
-TEST_F(ReadyMainWindow, TheCompanysLockedFieldsReadInTheTextColour)
+// A wait for a box that never came is dropped at its test's end: it cannot act on a later box.
+TEST(ModalWaits, AreDroppedWithTheirTest)
 {
-    auto* w = Through<TfrmBaseInfo>(Action("infoAct"));
-    ASSERT_NE(w, nullptr);
-    for (QLineEdit* locked : {w->edtName, w->edtTaxID, w->edtManageTaxID, w->edtKPD}) {
-        EXPECT_TRUE(locked->isEnabled() && IsFieldReadOnly(locked)) << locked->objectName().toStdString();
-        w->edtTel->setText(locked->text());  // the same text where it can be typed
-        EXPECT_LE(Darkest(locked), Darkest(w->edtTel) + 16) << locked->objectName().toStdString();
-    }
+    bool ran = false;
+    WhenModal([&ran](QWidget*) { ran = true; });
+    DropModalWaits();  // as each test's end does
+    QMessageBox box;
+    EXPECT_TRUE(WhileModal([&box] { box.exec(); }, [](QWidget*) {}));
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(ReadyMainWindow, TheAboutBoxShowsItsWholeText)
@@ -353,14 +350,14 @@ protected:
     void SetUp() override
     {
         ReadyMainWindow::SetUp();
-        ASSERT_NE(laptop, nullptr);
+        ASSERT_TRUE(laptop && laptop->name() == QStringLiteral("laptop"));
         main->windowHandle()->setScreen(laptop);
         main->setGeometry(laptop->availableGeometry());
         main->showMaximized();
         QApplication::processEvents();
         ASSERT_EQ(main->screen(), laptop);
     }
-    QScreen* const laptop = TestScreen("laptop");
+    QScreen* const laptop = QGuiApplication::screens().value(1);  // beside the desk
 };
 
 class OpeningOnALaptop : public OnALaptop, public ::testing::WithParamInterface<TOpeningRow> {};
@@ -375,7 +372,7 @@ TEST_P(OpeningOnALaptop, EveryButtonIsInViewOrScrollsIntoIt)
         for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->isVisibleTo(window)) {
                 ++buttons;
-                EXPECT_TRUE(Reachable(b)) << b->objectName().toStdString() << ' ' << b->text().toStdString();
+                EXPECT_TRUE(InView(b, true)) << b->objectName().toStdString() << ' ' << b->text().toStdString();
             }
         EXPECT_GT(buttons, 0);
     };
@@ -396,23 +393,18 @@ TEST_F(OnALaptop, TheKeysBringEachFieldOfTheInvoiceIntoView)
 {
     auto* window = Through<TIssueWindow>(Action("KJZCFP"));
     ASSERT_NE(window, nullptr);
-    const QList<QWidget*> fields = window->frameInput1->EntryControls();
-    for (QWidget* field : fields) {
-        if (field != fields.first())
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), field);
-        EXPECT_TRUE(InView(field)) << field->objectName().toStdString();
-    }
-    for (QWidget* button : std::initializer_list<QWidget*>{window->btnAdd, window->btnPrt, window->btnClose}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), button);
-        EXPECT_TRUE(InView(button)) << button->objectName().toStdString();
+    QList<QWidget*> stops = window->frameInput1->EntryControls();
+    const qsizetype fields = stops.size();
+    stops << window->btnAdd << window->btnPrt << window->btnClose;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), i < fields ? Qt::Key_Return : Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), stops[i]);
+        EXPECT_TRUE(InView(stops[i])) << stops[i]->objectName().toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, OpeningOnALaptop, ::testing::ValuesIn(kOpenings),
-                         [](const ::testing::TestParamInfo<TOpeningRow>& info) { return std::string(info.param.action); });
-
-INSTANTIATE_TEST_SUITE_P(MainWindow, Opening, ::testing::ValuesIn(kOpenings),
-                         [](const ::testing::TestParamInfo<TOpeningRow>& info) { return std::string(info.param.action); });
+std::string ActionName(const ::testing::TestParamInfo<TOpeningRow>& info) { return info.param.action; }
+INSTANTIATE_TEST_SUITE_P(MainWindow, OpeningOnALaptop, ::testing::ValuesIn(kOpenings), ActionName);
+INSTANTIATE_TEST_SUITE_P(MainWindow, Opening, ::testing::ValuesIn(kOpenings), ActionName);
 }  // namespace

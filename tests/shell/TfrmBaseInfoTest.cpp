@@ -111,6 +111,10 @@ TEST_F(BaseInfo, ReopeningLocksTheIdentifyingFieldsAndTypingStopsAtTheColumnLeng
     for (QLineEdit* e : Edits()) {
         const bool identifying = e == form->edtName || e == form->edtTaxID || e == form->edtManageTaxID || e == form->edtKPD;
         EXPECT_TRUE(e->isEnabled() && IsFieldReadOnly(e) == identifying) << e->objectName().toStdString();
+        if (identifying) {  // in the text's colour, not a disabled grey: beside the same text open to typing
+            form->edtTel->setText(e->text());
+            EXPECT_LE(Darkest(e), Darkest(form->edtTel) + 16) << e->objectName().toStdString();
+        }
     }
     // The account takes 30 GBK bytes.
     form->edtAcount->clear();

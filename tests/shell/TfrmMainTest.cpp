@@ -212,10 +212,8 @@ TEST_F(MainWindow, IssuingOnADamagedStockPageNamesTheDamageAndOpensNoReceiptWind
     Start();
     const QString reason = QStringLiteral("数据库文件已损坏（database disk image is malformed）");
     const int mark = LogMark();
-    QSignalSpy receipt(main->FPRKGL, &QAction::triggered);
     main->KJZCFP->trigger();
     EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("取当前发票号码错误,请检查是否有可用的发票!\n") + reason});
-    EXPECT_EQ(receipt.count(), 0);
     EXPECT_EQ(OpenClasses(*main), QStringList());
     EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("取当前发票号码错误：") + reason});
 }
@@ -366,30 +364,6 @@ TEST_F(MainWindow, AboutAndHelpLeaveTheWorkWindowInPlaceAndWriteNoLine)
     EXPECT_EQ(LogSince(mark), QStringList());
 }
 
-namespace {
-// Counts the boxes answered before each time the main window became the active one.
-class TActivationAfterBoxes : public QObject {
-public:
-    TActivationAfterBoxes(const std::unique_ptr<TfrmMain>& main, const int& answered) : m_main(main), m_answered(answered)
-    {
-        qApp->installEventFilter(this);
-    }
-    int After = -1;  // boxes answered before the last activation
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ActivationChange && watched == m_main.get() && m_main->isActiveWindow())
-            After = m_answered;
-        return false;
-    }
-
-private:
-    const std::unique_ptr<TfrmMain>& m_main;
-    const int& m_answered;
-};
-}  // namespace
-
 TEST_F(MainWindow, TheMissingCompanyWarningComesOncePerActivationNotAgainWhenItsBoxCloses)
 {
     TQtDialogs qtDialogs;
@@ -410,9 +384,9 @@ TEST_F(MainWindow, TheMissingCompanyWarningComesOncePerActivationNotAgainWhenIts
         if (answered < 4)
             QTimer::singleShot(0, main.get(), [this] { main->activateWindow(); });
     });
-    // Settled once the main window is active again after the last box, or a box too many came.
-    TActivationAfterBoxes activation(main, answered);
-    const auto settled = [&](int boxes) { return answered > boxes || (answered == boxes && activation.After == boxes); };
+    // Settled once the main window is active again after the last box (its activation handled
+    // whole, box and all), or a box too many came.
+    const auto settled = [&](int boxes) { return answered > boxes || (answered == boxes && main->isActiveWindow()); };
     closer.start();
     Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(1); }));

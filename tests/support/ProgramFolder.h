@@ -26,9 +26,8 @@ public:
     // log's next line reopens it and fails. False when the link cannot be made.
     bool BreakLog() const;
 
-    // Spoils the first page of a table in the file, as a failing disk leaves it: reading the
-    // table's rows then fails as "database disk image is malformed". Run it while no connection
-    // is open, so that nothing of the table waits in the WAL or a cache.
+    // Spoils a table's first page as a failing disk does: reading its rows then fails as "database
+    // disk image is malformed". Only while no connection is open (none of it in the WAL or a cache).
     void DamageTable(const QString& table) const;
 
     // Runs SQL directly on the database file, outside the program's connection.

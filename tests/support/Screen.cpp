@@ -2,16 +2,14 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
-#include <QScreen>
 #include <QScrollBar>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 
 bool ShowActive(QWidget* window)
 {
@@ -63,23 +61,7 @@ int Darkest(QWidget* widget)
     return darkest;
 }
 
-QScreen* TestScreen(const char* name)
-{
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == QLatin1String(name))
-            return screen;
-    return nullptr;
-}
-
-bool InView(const QWidget* widget)
-{
-    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget())
-        if (!w->parentWidget()->rect().contains(QRect(widget->mapTo(w->parentWidget(), QPoint()), widget->size())))
-            return false;
-    return true;
-}
-
-bool Reachable(const QWidget* widget)
+bool InView(const QWidget* widget, bool scrolled)
 {
     // The shifts, across and down, that the scroll areas around the widget can still give it: a
     // scroll bar moved from its value to v shifts its content by value − v.
@@ -94,7 +76,7 @@ bool Reachable(const QWidget* widget)
         const int pos[2] = {r.x(), r.y()}, size[2] = {r.width(), r.height()}, room[2] = {parent->width(), parent->height()};
         for (int d = 0; d < 2; ++d) {
             const QScrollBar* bar = !scrolls ? nullptr : d == 0 ? area->horizontalScrollBar() : area->verticalScrollBar();
-            if (bar && bar->isVisible()) {
+            if (scrolled && bar && bar->isVisible()) {
                 least[d] += bar->value() - bar->maximum();
                 most[d] += bar->value() - bar->minimum();
             }
@@ -109,10 +91,10 @@ bool Reachable(const QWidget* widget)
 }
 
 namespace {
-// A device that draws nothing and keeps the texts painted on it.
-class TTextRecorder final : public QPaintDevice, QPaintEngine {
+// An image that keeps the texts painted on it and draws nothing.
+class TTextRecorder final : public QImage, QPaintEngine {
 public:
-    explicit TTextRecorder(QSize size) : QPaintEngine(AllFeatures), m_size(size) {}
+    explicit TTextRecorder(QSize size) : QImage(size, Format_RGB32), QPaintEngine(AllFeatures) {}
     std::vector<TPaintedText> texts;
     QPaintEngine* paintEngine() const override { return const_cast<TTextRecorder*>(this); }
     bool begin(QPaintDevice*) override { return true; }
@@ -123,22 +105,9 @@ public:
     void drawPath(const QPainterPath&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.push_back({item.text(), painter()->transform().map(p), item.font()});
+        texts.push_back({item.text(), painter()->transform().map(p)});
     }
     Type type() const override { return User; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        return m == PdmWidth                          ? m_size.width()
-               : m == PdmHeight                       ? m_size.height()
-               : m == PdmDepth                        ? 32
-               : m >= PdmDpiX && m <= PdmPhysicalDpiY ? 96
-                                                      : QPaintDevice::metric(m);
-    }
-
-private:
-    QSize m_size;
 };
 }  // namespace
 
@@ -151,13 +120,13 @@ std::vector<TPaintedText> PaintedTexts(QWidget* widget)
 
 QString PaintedTextIn(const std::vector<TPaintedText>& texts, const QRect& area)
 {
-    std::vector<TPaintedText> in;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(in),
-                 [&](const auto& t) { return area.contains(t.at.toPoint()); });
-    std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    std::multimap<qreal, QString> in;  // by where each run starts, runs at one place as painted
+    for (const TPaintedText& t : texts)
+        if (area.contains(t.at.toPoint()))
+            in.emplace(t.at.x(), t.text);
     QString joined;
-    for (const TPaintedText& t : in)
-        joined += t.text;
+    for (const auto& [x, text] : in)
+        joined += text;
     return joined;
 }
 
@@ -167,10 +136,8 @@ QRect InkBounds(const QImage& image, const QRect& area, const QColor& background
     const QRect within = area & image.rect();
     for (int y = within.top(); y <= within.bottom(); ++y)
         for (int x = within.left(); x <= within.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) >
-                48)
+            const QColor c = image.pixelColor(x, y), &b = background;
+            if (std::abs(c.red() - b.red()) + std::abs(c.green() - b.green()) + std::abs(c.blue() - b.blue()) > 48)
                 ink |= QRect(x, y, 1, 1);
         }
     return ink;

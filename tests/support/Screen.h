@@ -7,7 +7,6 @@
 #include <functional>
 #include <vector>
 
-class QScreen;
 class QImage;
 class QWidget;
 
@@ -20,22 +19,15 @@ void FreeClosedWindows();
 bool WhileModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act);
 // The darkest grey a widget draws: that of its text, when the text is drawn in black.
 int Darkest(QWidget* widget);
-// A screen of the test configuration by name: "desk" (1024 x 768, the primary one) or "laptop"
-// (1366 x 768 at 125 %: 1093 x 614 logical pixels); nullptr when there is none.
-QScreen* TestScreen(const char* name);
-// Whether the clerk can bring the whole of widget into view with the mouse: each scroll area
-// around it can be scrolled (with the scroll bars it shows) so that nothing between the widget
-// and its window cuts it off.
-bool Reachable(const QWidget* widget);
-// Whether the whole of widget is seen: nothing between it and its window cuts it off.
-bool InView(const QWidget* widget);
+// Whether the whole of widget is seen, nothing between it and its window cutting it off; with
+// scrolled, whether the scroll bars shown around it can bring it there.
+bool InView(const QWidget* widget, bool scrolled = false);
 
-// A text a widget's painting draws: as drawn (cut short, elided), where its run starts in the
-// widget, in which font. Text of mixed scripts comes as one run per script.
+// A text a widget's painting draws: as drawn (cut short, elided) and where its run starts in the
+// widget. Text of mixed scripts comes as one run per script.
 struct TPaintedText {
     QString text;
     QPointF at;
-    QFont font;
 };
 std::vector<TPaintedText> PaintedTexts(QWidget* widget);
 // The runs that start inside area, joined left to right: what the clerk reads there.

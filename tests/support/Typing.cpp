@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 void TypeText(QWidget* widget, const QString& text)
 {
@@ -19,20 +20,16 @@ void TypeText(QWidget* widget, const QString& text)
 namespace {
 // Owns the waits of the running test: dropping it cancels them, so that an action whose window
 // never came up cannot run in a later test over locals that are gone.
-QObject* g_waits = nullptr;
+std::unique_ptr<QObject> g_waits;
 }  // namespace
 
-void DropModalWaits()
-{
-    delete g_waits;
-    g_waits = nullptr;
-}
+void DropModalWaits() { g_waits.reset(); }
 
 void WhenModal(std::function<void(QWidget*)> action)
 {
     if (!g_waits)
-        g_waits = new QObject;
-    QTimer::singleShot(0, g_waits, [action] {
+        g_waits = std::make_unique<QObject>();
+    QTimer::singleShot(0, g_waits.get(), [action] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w) {
             WhenModal(action);

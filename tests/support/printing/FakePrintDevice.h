@@ -26,7 +26,6 @@ public:
     QPoint page{2800, 2000};
     bool failBegin = false;
     bool failEnd = false;
-    QString notReady;         // Ready() refuses with this reason
     int failAfterDraws = -1;  // Failed() reports an error once this many texts are drawn
     int throwAtDraw = -1;     // DrawText raises on this draw (0-based)
 
@@ -66,12 +65,7 @@ public:
         }
         return false;
     }
-    bool Ready(QString* why) override
-    {
-        if (!notReady.isEmpty())
-            *why = notReady;
-        return notReady.isEmpty();
-    }
+    bool Ready(QString*) override { return true; }
     void SetFont(const QString&, int points) override { m_points = points; }
     int AverageCharWidth() const override { return 2 * m_points; }
     QSize TextExtent(const QString& text) const override

@@ -11,7 +11,7 @@
 class TFakePrintSystem final : public TPrintSystem {
 public:
     struct TJob {
-        QString printer, file;
+        QString file;
         QByteArray pdf;
         QPageLayout layout;
     };
@@ -21,15 +21,13 @@ public:
     std::vector<TJob> jobs;
 
     TPrinterStatus DefaultPrinter() override { return status; }
-    bool Submit(const QString& printer, const QString& pdfFile, const QPageLayout& layout, QString* why) override
+    bool Submit(const QString&, const QString& pdfFile, const QPageLayout& layout, QString* why) override
     {
-        if (!refuseJob.isEmpty()) {
-            *why = refuseJob;
-            return false;
-        }
         QFile file(pdfFile);
-        jobs.push_back({printer, pdfFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), layout});
-        return true;
+        if (refuseJob.isEmpty())
+            jobs.push_back({pdfFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), layout});
+        *why = refuseJob;
+        return refuseJob.isEmpty();
     }
 };
 
@@ -44,9 +42,6 @@ public:
         if (!m_pdf.isEmpty())
             qputenv(kPrintPdfVariable, m_pdf);
     }
-    TFakePrinter(const TFakePrinter&) = delete;
-    TFakePrinter& operator=(const TFakePrinter&) = delete;
-
     const std::shared_ptr<TFakePrintSystem> system = std::make_shared<TFakePrintSystem>();
     TQtPrintDevice device{system};
 
