@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "DatabaseError.h"
 #include "Errors.h"
+#include "Schema.h"
 #include "Settings.h"
 #include "TADODB.h"
 #include "TLog.h"
@@ -49,22 +50,6 @@ QString& FolderOverride()
 void SetPrintTemplateStore(const TPrintTemplateStore& store) { Store() = store; }
 
 namespace {
-// The indexes the statements are written for, exactly as resources/schema.sql creates them:
-// a database made before one of them was added gets it at the next start.
-const char* const kIndexes[][2] = {
-    {"SaleDetail_point_date", "CREATE INDEX IF NOT EXISTS SaleDetail_point_date ON SaleDetail (kpdName, kprq)"},
-    {"SaleDetail_code_number_date", "CREATE INDEX IF NOT EXISTS SaleDetail_code_number_date ON SaleDetail (fpdm, fphm, kprq)"},
-    {"SaleDetail_month_point_number",
-     "CREATE INDEX IF NOT EXISTS SaleDetail_month_point_number ON SaleDetail (substr(kprq,1,7), kpdName, fphm)"},
-    {"SaleDetail_engine", "CREATE INDEX IF NOT EXISTS SaleDetail_engine ON SaleDetail (fdjhm)"},
-    {"SaleDetail_frame", "CREATE INDEX IF NOT EXISTS SaleDetail_frame ON SaleDetail (cjhm)"},
-    {"fpkcxx_point_state", "CREATE INDEX IF NOT EXISTS fpkcxx_point_state ON fpkcxx (kpdName, kczt)"},
-    {"fpkcxx_live_order",
-     "CREATE INDEX IF NOT EXISTS fpkcxx_live_order ON fpkcxx (kpdName, kczt, lyrq, fpdm, fphmq) WHERE syfs > 0"},
-    {"fpkcxx_code_last", "CREATE INDEX IF NOT EXISTS fpkcxx_code_last ON fpkcxx (fpdm, fphmz)"},
-    {"fpkcxx_live_code", "CREATE INDEX IF NOT EXISTS fpkcxx_live_code ON fpkcxx (fpdm, kpdName, fphmq) WHERE syfs <> 0"},
-};
-
 // A database that cannot take an index (read-only, full, damaged) still opens: the statements
 // then only run slower. The log says which index is missing and why.
 void CreateMissingIndexes()
@@ -75,13 +60,14 @@ void CreateMissingIndexes()
         while (q.next())
             existing << q.value(0).toString();
     q.finish();
-    for (const auto& [name, statement] : kIndexes) {
-        if (existing.contains(QLatin1String(name), Qt::CaseInsensitive))
+    // The indexes of resources/schema.sql: a database made before one of them was added gets it
+    // at the next start.
+    for (const auto& [name, statement] : CompiledSchema().indexes) {
+        if (existing.contains(name, Qt::CaseInsensitive))
             continue;
-        const bool created = q.exec(QLatin1String(statement));
-        const QString line = created
-                                 ? QStringLiteral("创建索引%1").arg(QLatin1String(name))
-                                 : QStringLiteral("无法创建索引%1：%2").arg(QLatin1String(name), DatabaseReason(q.lastError()));
+        const bool created = q.exec(statement);
+        const QString line = created ? QStringLiteral("创建索引%1").arg(name)
+                                     : QStringLiteral("无法创建索引%1：%2").arg(name, DatabaseReason(q.lastError()));
         q.finish();
         WriteLogLine(line);
     }

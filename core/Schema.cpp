@@ -37,7 +37,8 @@ std::vector<TSchemaTable> TablesOf(sqlite3* db)
 }
 }  // namespace
 
-std::vector<TSchemaTable> SchemaTables()
+namespace {
+TSchema ReadSchema()
 {
     // SQLite reads the schema text itself, into a database in memory: no second reading of
     // SQL to keep in step with the file.
@@ -48,7 +49,25 @@ std::vector<TSchemaTable> SchemaTables()
         throw EDatabaseError(QStringLiteral("cannot open a database in memory"));
     if (sqlite3_exec(db, kSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(DatabaseReason(db));
-    return TablesOf(db);
+    TSchema schema{TablesOf(db), {}};
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select name, sql from sqlite_master where type = 'index' and sql is not null order by rowid", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw EDatabaseError(DatabaseReason(db));
+    }
+    const TStatementPtr statement(st, sqlite3_finalize);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        schema.indexes.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    return schema;
+}
+}  // namespace
+
+const TSchema& CompiledSchema()
+{
+    static const TSchema schema = ReadSchema();
+    return schema;
 }
 
 QString MissingSchema(void* sqliteHandle)
@@ -66,7 +85,7 @@ QString MissingSchema(void* sqliteHandle)
     }
     QStringList missingTables;
     QStringList missingColumns;
-    for (const TSchemaTable& t : SchemaTables()) {
+    for (const TSchemaTable& t : CompiledSchema().tables) {
         if (!tables.contains(t.name.toLower())) {
             missingTables << t.name;
             continue;

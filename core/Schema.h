@@ -3,12 +3,21 @@
 #include <QStringList>
 #include <vector>
 
-// The tables of resources/schema.sql with their columns in order, as the build compiled it in.
+// resources/schema.sql as the build compiled it in: its tables with their columns in order, and
+// its indexes with the statements that create them. Read once, by SQLite itself.
 struct TSchemaTable {
     QString name;
     QStringList columns;
 };
-std::vector<TSchemaTable> SchemaTables();
+struct TSchemaIndex {
+    QString name;
+    QString sql;
+};
+struct TSchema {
+    std::vector<TSchemaTable> tables;
+    std::vector<TSchemaIndex> indexes;
+};
+const TSchema& CompiledSchema();
 
 // What a database (an open sqlite3 handle) lacks of those tables and columns, as one line:
 // "缺少表：a、b；缺少列：t.c"; empty when it lacks nothing. Reads the file's schema only, writes
