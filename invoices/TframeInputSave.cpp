@@ -93,9 +93,8 @@ bool TframeInput::SaveAndPrint(const QString& Kind)
     if (const QString range = PrintRangeError(*PrintTpl, PrtOffX, PrtOffY); !range.isEmpty())
         return fail(range);
     // A printer that is missing, refuses jobs or is paused would use up the number with nothing
-    // printed, or print it later on whatever paper is then in it.
-    if (QString why; !PrinterReady(&why))
-        return fail(why);
+    // printed, or print it later on whatever paper is then in it: the page size is asked of a
+    // printer that can take the job, and refused with the reason otherwise.
     QPoint page;
     try {
         page = GetPrinterPageSize();

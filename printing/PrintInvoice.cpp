@@ -24,7 +24,6 @@ int GetPrinterOffsetY() { return PrintDevice().OffsetY(); }
 int GetPrinterDpiX() { return PrintDevice().DpiX(); }
 int GetPrinterDpiY() { return PrintDevice().DpiY(); }
 QPoint GetPrinterPageSize() { return PrintDevice().PageSize(); }
-bool PrinterReady(QString* why) { return PrintDevice().Ready(why); }
 
 void SetPaperSize(int widthMm, int heightMm) { PrintDevice().SetPaperSize(widthMm, heightMm); }
 

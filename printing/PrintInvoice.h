@@ -24,11 +24,8 @@ bool PrintTestPage(const TPrintTemplate& tpl, int offX, int offY, QString* error
 // item that the offsets move off the page. Empty when it can. PrintInvoice and PrintTestPage refuse such a job before it starts;
 // the issuing asks first, before anything is stored.
 QString PrintRangeError(const TPrintTemplate& tpl, int offX, int offY);
-// Whether a job can go to the default printer now (PrintDevice's Ready): false with the reason
-// when there is none, or it refuses jobs or is stopped.
-bool PrinterReady(QString* why);
-// The printable page of the default printer in device pixels; raises EPrintError when there
-// is no printer.
+// The printable page of the default printer in device pixels; raises EPrintError with the
+// reason when there is none, or it refuses jobs or is stopped.
 QPoint GetPrinterPageSize();
 
 // Start-up wiring: the template store the core's start-up uses, and the font substitutions.
