@@ -255,21 +255,14 @@ bool FitsCell(const QString& text, const QStyleOptionViewItem& option)
 {
     return QFontMetricsF(option.font, option.widget).horizontalAdvance(text) <= TextRoom(option);
 }
-
-// The text a cell shows: the whole text, or its start and "…" where the cell cuts it.
-QString ShownText(const QString& text, const QStyleOptionViewItem& option)
-{
-    if (FitsCell(text, option))
-        return text;
-    return QFontMetricsF(option.font, option.widget).elidedText(text, Qt::ElideRight, TextRoom(option));
-}
 }  // namespace
 
 void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = ShownText(opt.text, opt);
+    // The whole text, or its start and "…" where the cell cuts it.
+    const QString text = QFontMetricsF(opt.font, opt.widget).elidedText(opt.text, Qt::ElideRight, TextRoom(opt));
     opt.text.clear();
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
