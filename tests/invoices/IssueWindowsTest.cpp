@@ -452,14 +452,11 @@ TEST_F(IssuingAtTheKeyboard, EveryFieldShowsItsLongestValueWhole)
     auto* issued = Through<TfrmYKJFPGL>(main->YKFPGL);
     ASSERT_NE(issued, nullptr);
     issued->btnQry->click();
-    ClickRow(issued->dbgSale, 0);
-    const QPoint at = issued->dbgSale->visualRect(issued->dsSale->index(0, 0)).center();
-    EXPECT_TRUE(WhileModal([&] { QTest::mouseDClick(issued->dbgSale->viewport(), Qt::LeftButton, {}, at); },
-                           [](QWidget* up) {
-                               auto* detail = qobject_cast<TfrmInvDetail*>(up);
-                               ASSERT_NE(detail, nullptr);
-                               ExpectEveryFieldShowsItsWidestValues(*detail->frameInput1, "TfrmInvDetail");
-                           }));
+    EXPECT_TRUE(DoubleClickRow(issued->dbgSale, 0, [](QWidget* up) {
+        auto* detail = qobject_cast<TfrmInvDetail*>(up);
+        ASSERT_NE(detail, nullptr);
+        ExpectEveryFieldShowsItsWidestValues(*detail->frameInput1, "TfrmInvDetail");
+    }));
 }
 
 TEST_F(IssueWindowsTest, OpeningWithoutStockShowsTheWarningAndIssuesNothing)

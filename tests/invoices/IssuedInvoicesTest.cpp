@@ -167,17 +167,14 @@ TEST_F(IssuedInvoices, TheDetailViewShowsTheInvoiceReadOnlyAndLeavesTheStockAlon
     const QString before = Snapshot();  // its roll not opened yet
     auto look = [&](int row) {
         QStringList seen;
-        ClickRow(w->dbgSale, row);
-        const QPoint at = w->dbgSale->visualRect(w->dsSale->index(row, 0)).center();
-        WhileModal([&] { QTest::mouseDClick(w->dbgSale->viewport(), Qt::LeftButton, {}, at); },
-                   [&](QWidget* up) {
-                       auto* d = qobject_cast<TfrmInvDetail*>(up);
-                       ASSERT_NE(d, nullptr);
-                       TframeInput& f = *d->frameInput1;
-                       seen << d->windowTitle() << f.stFPHM->text() << f.edtGHDW->text() << f.stSYFS->text()
-                            << (f.edtGHDW->isEnabled() && IsFieldReadOnly(f.edtGHDW) ? "read-only" : "editable or disabled");
-                       d->btnClose->click();
-                   });
+        DoubleClickRow(w->dbgSale, row, [&](QWidget* up) {
+            auto* d = qobject_cast<TfrmInvDetail*>(up);
+            ASSERT_NE(d, nullptr);
+            TframeInput& f = *d->frameInput1;
+            seen << d->windowTitle() << f.stFPHM->text() << f.edtGHDW->text() << f.stSYFS->text()
+                 << (f.edtGHDW->isEnabled() && IsFieldReadOnly(f.edtGHDW) ? "read-only" : "editable or disabled");
+            d->btnClose->click();
+        });
         return seen;
     };
     EXPECT_EQ(look(0), (QStringList{"发票详细信息——00000001", "00000001", "深圳某某公司", "", "read-only"}));
@@ -197,44 +194,41 @@ TEST_F(IssuedInvoices, TheDetailViewShowsItsValuesInTheNormalTextColour)
     auto* w = Through<TfrmYKJFPGL>(main->YKFPGL);
     ASSERT_NE(w, nullptr);
     w->btnQry->click();
-    ClickRow(w->dbgSale, 0);
-    const QPoint at = w->dbgSale->visualRect(w->dsSale->index(0, 0)).center();
-    EXPECT_TRUE(WhileModal([&] { QTest::mouseDClick(w->dbgSale->viewport(), Qt::LeftButton, {}, at); },
-                           [&](QWidget* up) {
-                               auto* d = qobject_cast<TfrmInvDetail*>(up);
-                               ASSERT_NE(d, nullptr);
-                               TframeInput& f = *d->frameInput1;
-                               for (QWidget* c : f.EntryControls()) {
-                                   EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-                                   EXPECT_TRUE(IsFieldReadOnly(c)) << c->objectName().toStdString();
-                               }
-                               // Black text, as in an editable field; a disabled one would be grey.
-                               QLineEdit editable(f.edtGHDW->text());
-                               editable.resize(f.edtGHDW->size());
-                               for (QWidget* shown : std::initializer_list<QWidget*>{f.edtGHDW, f.edtDJ, f.cmbCPXH, f.edtFDJH})
-                                   EXPECT_LE(Darkest(shown), Darkest(&editable) + 16) << shown->objectName().toStdString();
-                               // Selected and copied, never changed.
-                               f.edtGHDW->setFocus();
-                               QTest::keyClick(f.edtGHDW, Qt::Key_A, Qt::ControlModifier);
-                               EXPECT_EQ(f.edtGHDW->selectedText(), QStringLiteral("深圳某某公司"));
-                               TypeText(f.edtGHDW, QStringLiteral("X"));
-                               EXPECT_EQ(f.edtGHDW->text(), QStringLiteral("深圳某某公司"));
-                               const QString model = f.cmbCPXH->currentText();
-                               f.cmbCPXH->setFocus();
-                               for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_F4, Qt::Key_Space})
-                                   QTest::keyClick(f.cmbCPXH, Qt::Key(key));
-                               QTest::mouseClick(f.cmbCPXH, Qt::LeftButton);
-                               QWheelEvent wheel(QPointF(5, 5), f.cmbCPXH->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
-                                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                               QApplication::sendEvent(f.cmbCPXH, &wheel);
-                               EXPECT_FALSE(f.cmbCPXH->view()->isVisible()) << "the list does not open";
-                               EXPECT_EQ(f.cmbCPXH->currentText(), model);
-                               EXPECT_EQ(f.edtCD->text(), QStringLiteral("广州"));
-                               // Enter closes the view.
-                               d->btnClose->setFocus();
-                               QTest::keyClick(d->windowHandle(), Qt::Key_Return);
-                               EXPECT_FALSE(d->isVisible());
-                           }));
+    EXPECT_TRUE(DoubleClickRow(w->dbgSale, 0, [&](QWidget* up) {
+        auto* d = qobject_cast<TfrmInvDetail*>(up);
+        ASSERT_NE(d, nullptr);
+        TframeInput& f = *d->frameInput1;
+        for (QWidget* c : f.EntryControls()) {
+            EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+            EXPECT_TRUE(IsFieldReadOnly(c)) << c->objectName().toStdString();
+        }
+        // Black text, as in an editable field; a disabled one would be grey.
+        QLineEdit editable(f.edtGHDW->text());
+        editable.resize(f.edtGHDW->size());
+        for (QWidget* shown : std::initializer_list<QWidget*>{f.edtGHDW, f.edtDJ, f.cmbCPXH, f.edtFDJH})
+            EXPECT_LE(Darkest(shown), Darkest(&editable) + 16) << shown->objectName().toStdString();
+        // Selected and copied, never changed.
+        f.edtGHDW->setFocus();
+        QTest::keyClick(f.edtGHDW, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(f.edtGHDW->selectedText(), QStringLiteral("深圳某某公司"));
+        TypeText(f.edtGHDW, QStringLiteral("X"));
+        EXPECT_EQ(f.edtGHDW->text(), QStringLiteral("深圳某某公司"));
+        const QString model = f.cmbCPXH->currentText();
+        f.cmbCPXH->setFocus();
+        for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_F4, Qt::Key_Space})
+            QTest::keyClick(f.cmbCPXH, Qt::Key(key));
+        QTest::mouseClick(f.cmbCPXH, Qt::LeftButton);
+        QWheelEvent wheel(QPointF(5, 5), f.cmbCPXH->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.cmbCPXH, &wheel);
+        EXPECT_FALSE(f.cmbCPXH->view()->isVisible()) << "the list does not open";
+        EXPECT_EQ(f.cmbCPXH->currentText(), model);
+        EXPECT_EQ(f.edtCD->text(), QStringLiteral("广州"));
+        // Enter closes the view.
+        d->btnClose->setFocus();
+        QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    }));
 }
 
 // Tab leaves a date for the next field instead of walking the date's year, month and day.

@@ -1,5 +1,7 @@
 #include "ManagementTestData.h"
 
+#include "Screen.h"
+
 #include "core/Globals.h"
 #include "core/TADODB.h"
 
@@ -55,6 +57,13 @@ void ManagementTest::ClickRow(QTableView* grid, int row, Qt::KeyboardModifiers m
     const QModelIndex index = grid->model()->index(row, 0);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(index).center());
+}
+
+bool ManagementTest::DoubleClickRow(QTableView* grid, int row, const std::function<void(QWidget*)>& look)
+{
+    ClickRow(grid, row);
+    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+    return WhileModal([&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at); }, look);
 }
 
 QStringList ManagementTest::RowTexts(QTableView* grid, int row)

@@ -24,6 +24,9 @@ protected:
     static QString Roll();  // "dqhm/syfs" of the first roll
     // Clicks a grid row as the clerk does (with Ctrl: adds it to the selection).
     static void ClickRow(QTableView* grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Double-clicks a grid row as the clerk does and hands the window it brings up modally to
+    // look; false when none comes up.
+    static bool DoubleClickRow(QTableView* grid, int row, const std::function<void(QWidget*)>& look);
     // The texts of a grid row's cells and one of its colours (Qt::BackgroundRole, ForegroundRole).
     static QStringList RowTexts(QTableView* grid, int row);
     static QStringList Column(QTableView* grid, int column);
